@@ -7,6 +7,8 @@
 #include <locale.h>
 #include <system_error>
 
+#include "numerics/services.h"
+
 TDecimal DecimalDigits(double x, int significant) {
   TDecimal d;
   d.negative = std::signbit(x);
@@ -89,6 +91,8 @@ std::string FloatToStr(double x, char separator) {
   }
   return out;
 }
+
+std::string FloatToStr(double x) { return FloatToStr(x, NumberLocale().decimalSeparator); }
 
 std::string FormatFixed(double x, int decimals, char separator) {
   if (!std::isfinite(x)) return NonFinite(x);

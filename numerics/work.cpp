@@ -70,6 +70,7 @@ double GammaContFrac(double a, double x, double& gln) {
 
 double GammaP(double a, double x) {
   if (GammaArgsInvalid(a, x)) return -1;
+  if (std::isinf(x)) return 1;  // the continued fraction would form 0 * inf
   double gln;
   if (x < a + 1) return GammaSeries(a, x, gln);
   return 1 - GammaContFrac(a, x, gln);
@@ -77,6 +78,7 @@ double GammaP(double a, double x) {
 
 double GammaQ(double a, double x) {
   if (GammaArgsInvalid(a, x)) return -1;
+  if (std::isinf(x)) return 0;
   double gln;
   if (x < a + 1) return 1 - GammaSeries(a, x, gln);
   return GammaContFrac(a, x, gln);
