@@ -2,7 +2,7 @@
 set -euo pipefail
 ZW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZW_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-             libeigen3-dev qt6-base-dev libqcustomplot-dev poppler-utils)
+             libeigen3-dev qt6-base-dev libqcustomplot-dev poppler-utils clang libclang-rt-14-dev)
 
 zw_install_deps() {
   local missing=()

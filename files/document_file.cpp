@@ -1,0 +1,114 @@
+#include "files/document_file.h"
+
+#include "files/byte_stream.h"
+#include "files/document_records.h"
+#include "files/file_access.h"
+#include "files/old_formats.h"
+#include "numerics/errors.h"
+#include "numerics/global.h"
+
+namespace {
+
+const char* const cannotCreate = "Cannot create file";
+
+bool ReadChartScale(TByteReader& reader, TChartScale& s) {
+  return reader.FiniteDouble(s.timeStart) && reader.FiniteDouble(s.timeEnd) &&
+         reader.FiniteDouble(s.condStart) && reader.FiniteDouble(s.condEnd) &&
+         reader.FiniteDouble(s.directStart) && reader.FiniteDouble(s.directEnd) &&
+         reader.FiniteDouble(s.uvStart) && reader.FiniteDouble(s.uvEnd);
+}
+
+// Everything after the version, into a blank document. The EOF mode, the switch byte and the
+// displayed signal are checked against their ranges because the calculation and the chart
+// index by them.
+bool ReadVersion11Body(TByteReader& reader, TZWData& d) {
+  int32_t eofMode, signal;
+  uint8_t correction;
+  if (!reader.FiniteDouble(d.totalLength) || !reader.FiniteDouble(d.detectorLength) ||
+      !reader.FiniteDouble(d.voltage))
+    return false;
+  if (!reader.Int32(eofMode) || eofMode < TZWData::eofNone || eofMode > TZWData::eofMobilityGiven)
+    return false;
+  d.eofMode = static_cast<int8_t>(eofMode);
+  if (!reader.FiniteDouble(d.eofValue)) return false;
+  if (!ReadConstituentLists(reader, d)) return false;
+  if (!reader.Byte(correction) || correction > 1) return false;
+  d.isCorrection = correction == 1;
+  if (!reader.Int32(signal) || signal < 0 || signal > d.bge.Count() + 1) return false;
+  d.SetDisplaySignal(signal);
+  TChartScale scale;
+  if (!ReadChartScale(reader, scale)) return false;
+  d.chartScale = scale;
+  d.chartScaleRef = scale;
+  std::string trailer;
+  if (!reader.Text(trailer)) return false;
+  d.SetTrailerText(trailer);
+  return true;
+}
+
+int Refuse(TZWData& document, const std::string& message) {
+  ShowError(message, "");
+  document.Reset();
+  return 1;
+}
+
+}  // namespace
+
+std::string DocumentBytes(const TZWData& d) {
+  TByteWriter w;
+  w.Raw(productMagic);
+  w.Byte(0);
+  w.Double(documentVersion);
+  w.Double(d.totalLength);
+  w.Double(d.detectorLength);
+  w.Double(d.voltage);
+  w.Int32(d.eofMode);  // the 8-bit mode, sign-extended
+  w.Double(d.eofValue);
+  WriteConstituentLists(w, d, cannotCreate);
+  w.Byte(d.isCorrection ? 1 : 0);
+  w.Int32(d.GetDisplaySignal());
+  const TChartScale& s = d.chartScale;
+  for (double v : {s.timeStart, s.timeEnd, s.condStart, s.condEnd, s.directStart, s.directEnd,
+                   s.uvStart, s.uvEnd})
+    w.Double(v);
+  w.Text(d.trailerText, "The trailing text", cannotCreate);
+  return w.Bytes();
+}
+
+void SaveDocument(const TZWData& document, const std::string& fileName) {
+  const std::string bytes = DocumentBytes(document);
+  if (!WriteFileReplacing(fileName, bytes)) RaiseError(cannotCreate);
+}
+
+int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::string& fileName) {
+  TByteReader reader(bytes);
+  if (IsProductMagic(reader.Magic(productMagic.size() + 1))) {
+    double version;
+    if (!reader.Double(version)) return Refuse(document, "Invalid file");
+    if (version > documentVersion)
+      return Refuse(document,
+                    "The document was created in a newer version of Zonewright.\n"
+                    "Get the lastest version of Zonewright to open it.");
+    if (version == documentVersion) {
+      TZWData read;
+      read.Reset();
+      bool ok;
+      try {
+        ok = ReadVersion11Body(reader, read);
+      } catch (const TZWError&) {
+        ok = false;  // a list operation refused a value: the file is bad all the same
+      }
+      if (!ok) return Refuse(document, "Invalid file");
+      document = std::move(read);
+      return 0;
+    }
+  }
+  // Another magic, an older version or a version that is not a number.
+  return LoadOldVersionBytes(document, bytes, fileName);
+}
+
+int LoadDocument(TZWData& document, const std::string& fileName) {
+  std::string bytes;
+  if (!ReadFileBytes(fileName, bytes)) RaiseError("Cannot find file");
+  return LoadDocumentBytes(document, bytes, fileName);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The document file (".zwd"), format version 1.1: run parameters, EOF setting, the BGE
+// constituents and analytes, the ionic-strength switch, the displayed signal, the chart scale
+// and the trailing text, little-endian without padding, texts in Windows-1252 ending in a NUL.
+// No result is stored. Files of older versions go to the importer (files/old_formats.h).
+
+#include <string>
+#include <string_view>
+
+#include "model/document.h"
+
+// Writes the document into the file, replacing it (TZWData::SaveToFile). Raises
+// TZWError("Cannot create file") when the file cannot be written; a text that the file cannot
+// hold raises "Cannot create file" followed by a line naming it. The document and any
+// existing file are unchanged when it raises.
+void SaveDocument(const TZWData& document, const std::string& fileName);
+
+// Reads the file into the document (TZWData::LoadFromFile): 0 when the document now holds the
+// file's content, 1 when the file could not be used, after an error box; the document is
+// then blank (TZWData::Reset). A file that cannot be opened raises TZWError("Cannot find
+// file") and leaves the document untouched. The document takes the file's content only when
+// the whole file was read.
+int LoadDocument(TZWData& document, const std::string& fileName);
+
+// The bytes SaveDocument writes; raises as SaveDocument does for a text the file cannot hold.
+std::string DocumentBytes(const TZWData& document);
+// What LoadDocument does with the file's bytes; fileName is used only in the importer's texts.
+int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::string& fileName);
+
+// The current format version.
+inline constexpr double documentVersion = 1.1;
