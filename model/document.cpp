@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "model/calculator.h"
 #include "model/checked_access.h"
+#include "numerics/global.h"
 
 TZWData::TZWData(int32_t nBGE, int32_t nAnalytes) { SetCounts(nBGE, nAnalytes); }
 
@@ -111,6 +113,25 @@ std::string TZWData::Validate(bool checkResults, bool checkDatabase) const {
     if (!(bufferCapacity >= 0)) text += "Buffer capacity must be positive.\n";
   }
   return text;
+}
+
+bool TZWData::Calculate() {
+  static const std::string canceled = "Calculation canceled.";
+  ClearResults();
+  if (ShowError(Validate(false, false), canceled) != 0) return false;
+  // The inputs are valid now, so this text holds only the database mismatches; a constituent
+  // without a namesake in the database passes.
+  if (ShowWarning(Validate(false, true), canceled) != 0) return false;
+  int calculated;
+  try {
+    calculated = RunDocumentCalculator(*this, true);
+  } catch (...) {
+    // Whatever the engine wrote before it failed is no result.
+    ZWGlobal.ResultsValid = false;
+    throw;
+  }
+  if (calculated == 0) return false;
+  return ShowError(Validate(true, true), canceled) == 0;
 }
 
 // The document first, then the database, in this unit so that their order is fixed; they are

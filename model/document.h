@@ -87,6 +87,13 @@ class TZWData {
   // concentrations and the ionic strength, conductivity, resistivity and buffer capacity.
   // Every message ends in "\n"; empty means valid.
   virtual std::string Validate(bool checkResults, bool checkDatabase) const;
+
+  // Clears the results, refuses invalid inputs (error box) and constituents that contradict
+  // their namesakes in DBC (warning box), runs the installed engine (model/calculator.h) with
+  // the verbose flag and checks the results (error box); every box has the detail line
+  // "Calculation canceled.". True when the document was calculated and its results passed.
+  // An exception of the engine passes through after ZWGlobal.ResultsValid has been cleared.
+  bool Calculate();
 };
 
 // The global document, constructed with no constituents.

@@ -1,0 +1,87 @@
+#include "engine/calculate_document.h"
+
+#include <cmath>
+
+#include "engine/constituent_matrix.h"
+#include "engine/electropherogram.h"
+#include "engine/equilibrium.h"
+#include "engine/linear_theory.h"
+#include "engine/micellar.h"
+#include "engine/settings.h"
+#include "model/calculator.h"
+#include "model/document.h"
+#include "numerics/work.h"
+
+namespace {
+
+// Ld Lt / (v U) in cm2/(V min), converted; carries the sign of the voltage.
+double EOFConversion(const TZWData& d, double v) {
+  return d.detectorLength * d.totalLength / (v * d.voltage) * kEOFMobilityFactor;
+}
+
+void SetElectroosmoticFlow(TZWData& d) {
+  const double v = d.eofValue;
+  switch (d.eofMode) {
+    case TZWData::eofMarkerTimeGiven:
+      d.eofMobility = EOFConversion(d, v);
+      d.eofMarkerTime = v;
+      break;
+    case TZWData::eofMobilityGiven:
+      d.eofMobility = v;
+      d.eofMarkerTime = v != 0 ? EOFConversion(d, v) : 0.0;
+      break;
+    default:  // no EOF; the file reader and the editor admit no other mode
+      d.eofMobility = 0;
+      d.eofMarkerTime = 0;
+      break;
+  }
+}
+
+void SetPureWater(TZWData& d) {
+  const double cH = std::sqrt(kWaterProduct);  // = cOH, mM
+  d.pH = -0.5 * std::log10(kWaterProduct * 1e-6);
+  d.ionicStrength = cH;
+  d.conductivity = kFaraday * (kMobilityH * cH + kMobilityOH * cH) * 1e-9;  // S/m
+  d.resistivity = 1 / d.conductivity;
+  d.bufferCapacity = kPureWaterBufferCapacity;
+}
+
+}  // namespace
+
+int CalculateDocument(TZWData& document, bool verbose) {
+  const int32_t rows = ConstituentMatrixRows(document);
+  SetElectroosmoticFlow(document);
+  if (rows == 0) {
+    SetPureWater(document);
+    return SimulateElectropherogram(document);
+  }
+
+  TMatrix matrix = BuildConstituentMatrix(document);
+  TCalcSettings& settings = CalcSettings();
+  settings.Results().ReallocateSystemEigen(document.bge.Count());
+
+  if (settings.MicellarMode()) {
+    if (document.bge.Count() == 0) {
+      PlainMessage(
+          "Error: NO BGE COMPONENT!\nIn the Mic. Mode the first BGE component have to be a "
+          "detergent.");
+      return 0;
+    }
+    const TConstituentB& detergent = document.bge[0];
+    if (detergent.nNeg >= 2 || detergent.nPos >= 2) {
+      PlainMessage("Error: FIRST COMPONENT (DETERGENT) IS MULTIVALENT!");
+      return 0;
+    }
+    if (!CalculateMicellar(matrix, document, verbose)) return 0;
+    // Below the CMC that the micellar calculation has just stored there are no micelles: the
+    // ordinary calculation replaces its results.
+    if (!(document.bge[0].c >= settings.Micellar().cmc) &&
+        !CalculateSystem(std::move(matrix), document, verbose))
+      return 0;
+  } else if (!CalculateSystem(std::move(matrix), document, verbose)) {
+    return 0;
+  }
+  return SimulateElectropherogram(document);
+}
+
+void InstallDocumentCalculator() { SetDocumentCalculator(CalculateDocument); }

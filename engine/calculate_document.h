@@ -1,0 +1,23 @@
+#pragma once
+// The engine's entry for a whole document: the electroosmotic flow from the run parameters,
+// the fixed results of pure water for a document without constituents, otherwise the
+// constituent matrix handed to the linear-theory calculation (or, in micellar mode, to the
+// micellar calculation), and finally the simulated electropherogram.
+
+class TZWData;
+
+// cm2/(V min) to 1e-9 m2/(V s): 1e5 / 60.
+inline constexpr double kEOFMobilityFactor = 1666.6666666666667;
+
+// Pure water: Kw = 1e-8 mM2 gives pH 7 and cH = cOH = 1e-4 mM.
+inline constexpr double kPureWaterBufferCapacity = 0.0334;  // mM per pH unit
+
+// Calculates `document` in place. Verbose runs write the full calculation results and the
+// report. Returns 0 when micellar mode refused the document (after a plain message box) or a
+// calculation variant reported failure, otherwise the result of SimulateElectropherogram (1).
+// Exceptions of the variants and of the numerical library pass through unchanged.
+int CalculateDocument(TZWData& document, bool verbose);
+
+// Installs CalculateDocument as the model's document calculator (model/calculator.h), which
+// TZWData::Calculate runs.
+void InstallDocumentCalculator();

@@ -1,0 +1,434 @@
+#include "engine/equilibrium.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "engine/settings.h"
+#include "numerics/errors.h"
+#include "numerics/format.h"
+
+namespace {
+
+// Relative width of the cH bracket that ends the bisection, and its starting value (mM).
+constexpr double kBracketWidth = 1e-13;
+constexpr double kBracketStart = 200;
+// Relative change of the highest-charge activity coefficient that ends the activity loop, and
+// the number of passes allowed.
+constexpr double kActivityLimit = 1e-5;
+constexpr int kActivityPasses = 100;
+
+void Report(const std::string& line) { CalcSettings().Report().Append(line); }
+
+std::string Num(double x) { return FloatToStr(x); }
+
+std::string Key(int32_t i, int32_t z) {
+  return "[" + std::to_string(i) + ", " + std::to_string(z) + "] = ";
+}
+
+// pK on the molar scale of every constant, then pKw.
+void ReportConstants(const TEquilibriumTables& t, double Kw) {
+  for (int32_t i = 1; i <= t.count; ++i)
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
+      if (z != 0) Report(Key(i, z) + Num(3 - std::log10(t.K[i][z])));
+  Report("[pKw] = " + Num(6 - std::log10(Kw)));
+}
+
+void ReportMobilities(const TEquilibriumTables& t, const TEquilibriumState& state) {
+  for (int32_t i = 1; i <= t.count; ++i)
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
+      if (z != 0) Report(Key(i, z) + Num(t.mobility[i][z]));
+  Report("[uH] = " + Num(state.uH));
+  Report("[uOH] = " + Num(state.uOH));
+  Report("**********");
+  Report("");
+}
+
+double ChargeBalanceShift(int32_t type) {
+  return type == solveAcidAdded ? -kShiftIon : (type == solveBaseAdded ? kShiftIon : 0.0);
+}
+
+// F(x) = x - Kw/x + s + Σ Q_i(x)/P_i(x); it grows with x.
+double ChargeBalance(const TEquilibriumTables& t, double Kw, double s, double x) {
+  double f = x - Kw / x + s;
+  for (int32_t i = 1; i <= t.count; ++i)
+    f += PolyEval(t.polys[i].Q, x) / PolyEval(t.polys[i].P, x);
+  return f;
+}
+
+}  // namespace
+
+void TEquilibriumTables::Resize(int32_t n, const std::vector<int32_t>& zMin,
+                                const std::vector<int32_t>& zMax) {
+  count = n;
+  const auto size = static_cast<std::size_t>(n) + 1;
+  conc.assign(size, 0.0);
+  chargeMin = zMin;
+  chargeMax = zMax;
+  chargeMin.resize(size, 0);
+  chargeMax.resize(size, 0);
+  K.resize(size);
+  mobility.resize(size);
+  cumulative.resize(size);
+  formConc.resize(size);
+  polys.resize(size);
+  for (std::size_t i = 1; i < size; ++i) {
+    K[i].Reset(chargeMin[i], chargeMax[i]);
+    mobility[i].Reset(chargeMin[i], chargeMax[i]);
+    cumulative[i].Reset(chargeMin[i], chargeMax[i]);
+    formConc[i].Reset(chargeMin[i], chargeMax[i]);
+    polys[i].Q.Reset(chargeMin[i], chargeMax[i]);
+    polys[i].P.Reset(chargeMin[i], chargeMax[i]);
+  }
+}
+
+void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
+  for (int32_t i = 1; i <= t.count; ++i) {
+    const int32_t zMin = t.chargeMin[i], zMax = t.chargeMax[i];
+    const TChargeValues& K = t.K[i];
+    TChargeValues& L = t.cumulative[i];
+    L.Reset(zMin, zMax);
+    L[0] = 1;
+    // Products in the written order K(z) K(z+1) ... K(-1) and K(1) K(2) ... K(z).
+    for (int32_t z = -1; z >= zMin; --z) {
+      double product = K[z];
+      for (int32_t k = z + 1; k <= -1; ++k) product *= K[k];
+      L[z] = product;  // 0 is allowed: the form and the deeper ones vanish
+    }
+    for (int32_t z = 1; z <= zMax; ++z) {
+      double product = K[1];
+      for (int32_t k = 2; k <= z; ++k) product *= K[k];
+      if (product == 0) RaiseNumberedError(-3, "Calculate>>ElneutG");
+      L[z] = 1 / product;
+    }
+
+    const double c = t.conc[i];
+    TPolyPair& pair = t.polys[i];
+    pair.P.Reset(zMin, zMax);
+    pair.Q.Reset(zMin, zMax);
+    for (int32_t z = zMin; z <= zMax; ++z) {
+      pair.P[z] = L[z];
+      if (c != 0) pair.Q[z] = z * L[z];
+    }
+    if (c != 0)
+      for (int32_t z = zMin; z <= zMax; ++z) pair.Q[z] = pair.Q[z] * c;
+  }
+
+  const double Kw = state.Kw;
+  const double s = ChargeBalanceShift(type);
+  const auto F = [&](double x) { return ChargeBalance(t, Kw, s, x); };
+
+  double lo, hi;
+  if (F(kBracketStart) >= 0) {
+    lo = kBracketStart;
+    while (F(lo) > 0) lo = lo / 2;
+    hi = 2 * lo;
+  } else {
+    hi = kBracketStart;
+    while (F(hi) < 0) hi = 2 * hi;
+    lo = hi / 2;
+  }
+  // F(lo) is carried along instead of evaluated again: F is a pure function of x.
+  double fLo = F(lo);
+  double mid = lo;
+  while (std::fabs((hi - lo) / hi) > kBracketWidth) {
+    mid = (lo + hi) / 2;
+    const double fMid = F(mid);
+    if (fLo * fMid < 0) {
+      hi = mid;
+    } else {
+      lo = mid;
+      fLo = fMid;
+    }
+  }
+  const double cH = mid;
+  state.cH = cH;
+  state.cOH = Kw / cH;
+
+  for (int32_t i = 1; i <= t.count; ++i) {
+    const double c = t.conc[i];
+    const double P = PolyEval(t.polys[i].P, cH);
+    const TChargeValues& L = t.cumulative[i];
+    TChargeValues& form = t.formConc[i];
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
+      if (z != 0) form[z] = L[z] * c * std::pow(cH, z) / P;
+  }
+}
+
+void IonicStrength(const TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
+  double S = state.cH + state.cOH;
+  if (type != solveUnchanged) S += kShiftIon;
+  for (int32_t i = 1; i <= t.count; ++i)
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
+      if (z != 0) S += (z * z) * t.formConc[i][z];
+
+  // Micelles above the CMC count as ions of charge q, omega detergent molecules each.
+  TCalcSettings& settings = CalcSettings();
+  if (settings.MicellarChargeInOnsFuoss() && settings.MicellarMode() && t.count >= 1) {
+    double d = 0;
+    for (int32_t z = t.chargeMin[1]; z <= t.chargeMax[1]; ++z)
+      if (z != 0) d += t.formConc[1][z];
+    const TMicellarParams& mic = settings.Micellar();
+    if (d >= mic.cmc) {
+      const double q = mic.onsFuossCharge;
+      S = S - d + mic.cmc + q * q * (d - mic.cmc) / mic.omega;
+    }
+  }
+  state.IS = S / 2;
+}
+
+double ActivityCorrection(int n, std::vector<double>& gamma, TEquilibriumTables& t,
+                          TEquilibriumState& state) {
+  // Davies-type coefficients, I in mol/L: log10 g(k) = -0.50925 k² √I / (1 + 1.5 √I) + 0.1 k² I.
+  const double I = state.IS * 0.001;
+  const double ln10 = std::log(10.0);
+  const double before = gamma[static_cast<std::size_t>(n)];
+  for (int k = 1; k <= n; ++k) {
+    const double k2 = k * k;
+    const double value = -0.50925 * k2 * std::sqrt(I) / (1 + 1.5 * std::sqrt(I)) + 0.1 * k2 * I;
+    gamma[static_cast<std::size_t>(k)] = std::exp(ln10 * value);
+  }
+  const double after = gamma[static_cast<std::size_t>(n)];
+  const double change = std::fabs((before - after) / after);
+
+  const std::vector<TChargeValues>& K0 = t.work.K0;
+  const double g1 = gamma[1];
+  for (int32_t i = 1; i <= t.count; ++i) {
+    for (int32_t z = -1; z >= t.chargeMin[i]; --z) {
+      const auto m = static_cast<std::size_t>(-z);
+      t.K[i][z] = K0[i][z] * gamma[m - 1] / g1 / gamma[m];
+    }
+    for (int32_t z = 1; z <= t.chargeMax[i]; ++z) {
+      const auto m = static_cast<std::size_t>(z);
+      t.K[i][z] = K0[i][z] * gamma[m] / g1 / gamma[m - 1];
+    }
+  }
+  state.Kw = kWaterProduct / g1 / g1;
+  return change;
+}
+
+int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
+  TCalcSettings& settings = CalcSettings();
+  const bool report = settings.Results().reportEquilibrium;
+  if (report) {
+    Report("*****INPUT u*****");
+    ReportMobilities(t, state);
+  }
+
+  // Classical units: mol/L, equivalent conductances in S cm2/mol, CGS constants.
+  const double F = kFaraday;
+  const double e = 4.806567e-10, kB = 1.380662e-16, NA = 6.022142e23;
+  const double eps = 78.3043, T = 298.15, eta = 0.00896331, pi = 3.14159265;
+
+  TEquilibriumWork& w = t.work;
+  int32_t ions = 2;
+  for (int32_t i = 1; i <= t.count; ++i) ions += t.chargeMax[i] - t.chargeMin[i];
+  const auto size = static_cast<std::size_t>(ions) + 1;
+  w.z.assign(size, 0);
+  w.lambda0.assign(size, 0.0);
+  w.conc.assign(size, 0.0);
+  w.L.assign(size, 0.0);
+  w.omega.assign(size, 0.0);
+  w.mu.assign(size, 0.0);
+  w.r.assign(size, 0.0);
+  w.rNext.assign(size, 0.0);
+  w.s.assign(size, 0.0);
+  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
+
+  int32_t j = 0;
+  for (int32_t i = 1; i <= t.count; ++i)
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z) {
+      if (z == 0) continue;
+      ++j;
+      w.z[j] = z;
+      w.lambda0[j] = w.u0[i][z] * F * 1e-5;
+      w.conc[j] = 0.001 * t.formConc[i][z];
+    }
+  const int32_t jH = ++j, jOH = ++j;
+  w.z[jH] = 1;
+  w.lambda0[jH] = kMobilityH * F * 1e-5;
+  w.conc[jH] = 0.001 * state.cH;
+  w.z[jOH] = -1;
+  w.lambda0[jOH] = kMobilityOH * F * 1e-5;
+  w.conc[jOH] = 0.001 * state.cOH;
+
+  double P = 0;  // twice the ionic strength, mol/L
+  for (j = 1; j <= ions; ++j) {
+    const int32_t zj = w.z[j];
+    w.L[j] = (zj * zj) * w.conc[j];
+    P += w.L[j];
+    w.omega[j] = 300 * w.lambda0[j] / (F * e * std::abs(zj));
+  }
+
+  if (settings.MicellarChargeInOnsFuoss() && settings.MicellarMode()) {
+    const TMicellarParams& mic = settings.Micellar();
+    if (w.conc[1] >= 0.001 * mic.cmc) {
+      const double Q = 0.001 * mic.cmc, q = mic.onsFuossCharge;
+      const int32_t z1 = w.z[1];
+      P = P - w.L[1];
+      w.L[1] = Q * (z1 * z1) + q * q * (w.conc[1] - Q) / mic.omega;
+      P = P + w.L[1];
+      settings.SetLastOnsFuossIS("Last OnsFuoss IS: " + Num(P / 2 * 1000));
+    }
+  }
+
+  if (P == 0) return 1;
+
+  double chargeSum = 0, weightSum = 0;
+  for (j = 1; j <= ions; ++j) {
+    w.mu[j] = w.L[j] / P;
+    chargeSum += w.z[j] * w.mu[j];
+    weightSum += std::fabs(w.z[j] / w.lambda0[j]) * w.mu[j];
+  }
+  const double R = chargeSum / weightSum;
+  for (j = 1; j <= ions; ++j) w.r[j] = w.z[j] - std::fabs(w.z[j] / w.lambda0[j]) * R;
+
+  const auto H = [&](int32_t k, int32_t l) -> double& {
+    return w.H[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ions) +
+               static_cast<std::size_t>(l - 1)];
+  };
+  for (int32_t k = 1; k <= ions; ++k) {
+    double diagonal = 0;
+    for (int32_t l = 1; l <= ions; ++l)
+      diagonal += w.mu[l] * w.omega[l] / (w.omega[l] + w.omega[k]);
+    for (j = 1; j <= ions; ++j)
+      H(k, j) = (k == j ? diagonal : 0.0) + w.mu[j] * w.omega[j] / (w.omega[j] + w.omega[k]);
+  }
+
+  // s = Σ C_m r_m with r_m = (2H - I) r_(m-1), the series of the Onsager-Fuoss theory.
+  static constexpr double C[6] = {0.2929, -0.3536, 0.0884, -0.0442, 0.0276, -0.0193};
+  for (j = 1; j <= ions; ++j) w.s[j] = C[0] * w.r[j];
+  for (int m = 1; m <= 5; ++m) {
+    for (int32_t k = 1; k <= ions; ++k) {
+      double sum = 0;
+      for (j = 1; j <= ions; ++j) sum += (2 * H(k, j) - (k == j ? 1.0 : 0.0)) * w.r[j];
+      w.rNext[k] = sum;
+    }
+    w.r.swap(w.rNext);
+    for (j = 1; j <= ions; ++j) w.s[j] += C[m] * w.r[j];
+  }
+
+  const double epsT = eps * T;
+  const double A = e * e * e / (3 * kB) * std::sqrt(0.004 * pi * NA / kB);
+  const double B = e * e * F / 1800 * std::sqrt(0.004 * NA / (pi * kB));
+  const double b1 = A / (std::sqrt(500.0) * std::pow(epsT, 1.5));
+  const double b2 = B / (std::sqrt(500.0) * eta * std::sqrt(epsT) * F) * 1e5;
+  if (report) {
+    Report("*****IS report*****");
+    Report("u[j] = u0[j] - (u0[j]*b1*z[j]*s[j]+|z[j]|*b2)*(sqrt(IS)/(1+0.0474*sqrt(IS))");
+    Report("u[j] = u0[j]*(1 - k*(sqrt(IS)/(1+0.0474*sqrt(IS)))");
+    Report("IS = " + Num(P / 2 * 1000) + " mM; b1 = " + Num(b1) + "; b2 = " + Num(b2));
+  }
+
+  // The corrected conductances overwrite lambda0 ion by ion; lambda0 is not read again.
+  for (j = 1; j <= ions; ++j) {
+    const int32_t zj = w.z[j];
+    const double l0 = w.lambda0[j];
+    double lambda = l0 - std::sqrt(P) *
+                             (A * l0 * zj * w.s[j] / std::pow(epsT, 1.5) +
+                              std::abs(zj) * B / (eta * std::sqrt(epsT))) /
+                             (1 + 1.5 * std::sqrt(P / 2));
+    if (lambda < 0) lambda = l0;
+    if (report) {
+      const double u0 = l0 / F * 1e5;
+      Report("j = " + std::to_string(j) + "; z = " + std::to_string(zj) + "; u0 = " + Num(u0) +
+             "; s = " + Num(w.s[j]) + "; k = " + Num(std::abs(zj) * b2 / u0 + zj * b1 * w.s[j]));
+    }
+    w.lambda0[j] = lambda;
+  }
+  if (report) {
+    Report("**********");
+    Report("");
+  }
+
+  j = 0;
+  for (int32_t i = 1; i <= t.count; ++i)
+    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
+      if (z != 0) t.mobility[i][z] = w.lambda0[++j] / F * 1e5;
+  state.uH = w.lambda0[jH] / F * 1e5;
+  state.uOH = w.lambda0[jOH] / F * 1e5;
+
+  // While the complexation window computes a ligand mode without its IS box, the ligand
+  // (BGE constituent 3) keeps its uncorrected mobilities.
+  const int mode = settings.ComplexationMode();
+  if ((mode == 2 || mode == 3) && !settings.ComplexationISCorrection() && t.count >= 3)
+    for (int32_t z = t.chargeMin[3]; z <= t.chargeMax[3]; ++z)
+      if (z != 0) t.mobility[3][z] = w.u0[3][z];
+
+  if (report) {
+    Report("*****OUTPUT u*****");
+    ReportMobilities(t, state);
+  }
+  return 0;
+}
+
+int EquilibriumIS(TEquilibriumTables& t, bool correction, TEquilibriumState& state,
+                  int32_t type) {
+  state.Kw = kWaterProduct;
+  state.uH = kMobilityH;
+  state.uOH = kMobilityOH;
+
+  TCalcSettings& settings = CalcSettings();
+  TReportSink& sink = settings.Report();
+  if (settings.AlwaysClear()) sink.Clear();
+  const bool report = settings.Results().reportEquilibrium;
+  if (report) {
+    if (sink.HasLines()) {
+      Report("");
+      Report(std::string(130, '*'));
+      Report("");
+    }
+    Report("*****INPUT pK*****");
+    ReportConstants(t, state.Kw);
+  }
+
+  if (!correction) {
+    ElneutG(t, state, type);
+    state.pH = 3 - std::log10(state.cH);
+    IonicStrength(t, state, type);
+    if (report) {
+      Report("pH = " + Num(state.pH));
+      Report("CH = " + Num(state.cH));
+    }
+    return 0;
+  }
+
+  TEquilibriumWork& w = t.work;
+  w.u0 = t.mobility;
+  w.K0 = t.K;
+  int n = 1;
+  for (int32_t i = 1; i <= t.count; ++i) {
+    if (-t.chargeMin[i] > n) n = -t.chargeMin[i];
+    if (t.chargeMax[i] > n) n = t.chargeMax[i];
+  }
+  w.gamma.assign(static_cast<std::size_t>(n) + 1, 1.0);
+
+  // The 101st pass is computed and then fails.
+  double change;
+  int pass = 0;
+  do {
+    ++pass;
+    ElneutG(t, state, type);
+    IonicStrength(t, state, type);
+    change = ActivityCorrection(n, w.gamma, t, state);
+    if (pass > kActivityPasses) return 1;
+  } while (change > kActivityLimit);
+
+  const double g1 = w.gamma[1];
+  state.pH = -std::log(state.cH * g1) / std::log(10.0) + 3;
+
+  if (OnsFuoss(t, state) != 0) return 1;
+
+  if (report) {
+    Report("pH = " + Num(state.pH));
+    Report("CH = " + Num(state.cH));
+    Report("gH = " + Num(g1));
+    for (int k = 1; k <= n; ++k)
+      Report("g[" + std::to_string(k) + "] = " + Num(w.gamma[static_cast<std::size_t>(k)]));
+    Report("*****OUTPUT pK*****");
+    ReportConstants(t, state.Kw);
+    Report("**********");
+    Report("");
+  }
+  return 0;
+}
