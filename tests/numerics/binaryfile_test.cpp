@@ -12,6 +12,7 @@
 #include <string>
 
 #include "numerics/errors.h"
+#include "support/raises.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +21,6 @@ namespace {
 const std::string incorrectFile = "Incorrect file.";
 const std::string cannotRead = "Error: Can't read from file";
 const std::string cannotWrite = "Error: Can't write to file";
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 class BinaryFile : public ::testing::Test {
  protected:

@@ -17,6 +17,8 @@
 
 #include "numerics/errors.h"
 #include "numerics/matrix.h"
+#include "support/raises.h"
+#include "numerics/matrix_builders.h"
 
 namespace {
 
@@ -25,40 +27,6 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // Agreement of eigenvalues with Eigen3 and size of eigenvector residuals, relative to the
 // spectral radius (or the norm of A where that is larger).
 constexpr double kSpectralTol = 1e-9;
-
-TMatrix Rows(std::initializer_list<std::initializer_list<double>> rows) {
-  TMatrix m(static_cast<int>(rows.size()), static_cast<int>(rows.begin()->size()));
-  int i = 1;
-  for (const auto& row : rows) {
-    int j = 1;
-    for (double x : row) m[i][j++] = x;
-    ++i;
-  }
-  return m;
-}
-
-TMatrix Diag(std::initializer_list<double> d) {
-  TMatrix m(static_cast<int>(d.size()));
-  int i = 1;
-  for (double x : d) {
-    m[i][i] = x;
-    ++i;
-  }
-  return m;
-}
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "nothing raised";
-}
-
-std::string Numbered(int code, const std::string& operation) {
-  return "(" + operation + "): " + NumberedErrorText(code);
-}
 
 Eigen::MatrixXd ToEigen(const TMatrix& m) {
   Eigen::MatrixXd e(m.nrows, m.ncols);

@@ -15,51 +15,12 @@
 #include "numerics/errors.h"
 #include "numerics/matrix.h"
 #include "support/recorders.h"
+#include "support/raises.h"
+#include "numerics/matrix_builders.h"
 
 namespace {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
-
-TMatrix Rows(std::initializer_list<std::initializer_list<double>> rows) {
-  TMatrix m(static_cast<int>(rows.size()), static_cast<int>(rows.begin()->size()));
-  int i = 1;
-  for (const auto& row : rows) {
-    int j = 1;
-    for (double x : row) m[i][j++] = x;
-    ++i;
-  }
-  return m;
-}
-
-TMatrix Diag(std::initializer_list<double> d) {
-  TMatrix m(static_cast<int>(d.size()));
-  int i = 1;
-  for (double x : d) {
-    m[i][i] = x;
-    ++i;
-  }
-  return m;
-}
-
-TVector Vec(std::initializer_list<double> x, uint8_t type) {
-  TVector v(static_cast<int>(x.size()), type);
-  int i = 1;
-  for (double e : x) v[i++] = e;
-  return v;
-}
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "nothing raised";
-}
-
-std::string Numbered(int code, const std::string& operation) {
-  return "(" + operation + "): " + NumberedErrorText(code);
-}
 
 // Largest elementwise difference; NaN anywhere gives NaN.
 double MaxDiff(const TMatrix& a, const TMatrix& b) {
@@ -165,7 +126,7 @@ TEST(MatrixAssignment, FollowsThePolicyOfTheTarget) {
       else
         target = source;
     });
-    EXPECT_EQ(raised, c.raises ? Numbered(-7, "TMatrix::operator=") : "nothing raised");
+    EXPECT_EQ(raised, c.raises ? Numbered(-7, "TMatrix::operator=") : "(nothing raised)");
     EXPECT_EQ(target.nrows, c.rows);
     EXPECT_EQ(target.ncols, c.rows);
     EXPECT_EQ(target.policy, c.policy);

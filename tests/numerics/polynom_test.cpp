@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "numerics/errors.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ TPolynom Make(const Terms& terms) {
   TPolynom p;
   for (const auto& [e, c] : terms) p.Add(e, c);
   return p;
-}
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
-
-std::string Numbered(int code, const std::string& operation) {
-  return "(" + operation + "): " + NumberedErrorText(code);
 }
 
 const TPolynom& X() { return PolyX(); }

@@ -13,6 +13,7 @@
 
 #include "numerics/errors.h"
 #include "support/recorders.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -29,15 +30,6 @@ constexpr double erfTol = stopTolerance / 3;
 constexpr double gammaTol = 1.5 * stopTolerance;
 // The six-term Lanczos sum: worst seen 4e-13 of max(1, |ln Γ|) for 0.001 <= x <= 1e6.
 constexpr double lanczosTol = 2e-12;
-
-std::string Raised(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "(nothing raised)";
-}
 
 const std::string roundDError = "(work>>RoundD): " + std::string(NumberedErrorText(-4));
 
