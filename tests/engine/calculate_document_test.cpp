@@ -14,6 +14,7 @@
 #include "numerics/errors.h"
 #include "numerics/global.h"
 #include "support/recorders.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 double RelativeError(double value, double truth) {
   return std::fabs(value - truth) / std::fabs(truth);
-}
-
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "no error";
 }
 
 TZWData Blank() {
@@ -217,7 +208,7 @@ TEST(CalculateDocument, EngineExceptionsPassThrough) {
   TZWData doc = Unsolvable();
   doc.eofMode = TZWData::eofMobilityGiven;
   doc.eofValue = 20;
-  EXPECT_EQ(ErrorOf([&] { CalculateDocument(doc, true); }), "BGE calculation error");
+  EXPECT_EQ(Raised([&] { CalculateDocument(doc, true); }), "BGE calculation error");
   EXPECT_EQ(doc.eofMobility, 20);  // written before the engine ran
   EXPECT_TRUE(doc.electropherogram.points.empty());
 }
@@ -255,7 +246,7 @@ TEST_F(DocumentCalculation, ValidDocumentCalculatesEndToEnd) {
 TEST_F(DocumentCalculation, EngineExceptionLeavesTheResultsInvalid) {
   ZWGlobal.ResultsValid = true;  // the previous document calculated
   TZWData doc = Unsolvable();
-  EXPECT_EQ(ErrorOf([&] { doc.Calculate(); }), "BGE calculation error");
+  EXPECT_EQ(Raised([&] { doc.Calculate(); }), "BGE calculation error");
   EXPECT_FALSE(ZWGlobal.ResultsValid);
   EXPECT_TRUE(messages.boxes.empty());  // the application's exception display shows it
 }

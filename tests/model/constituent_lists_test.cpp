@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixtures.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -38,14 +39,14 @@ TEST(ConstituentListResize, GrowsWithDefaultElementsAndCuts) {
 TEST(ConstituentListResize, NegativeCountsRaiseAndChangeNothing) {
   TConstituentAVector analytes(2, 3);
   const std::string error = "Internal error: ZWData: invalid index (-1)";
-  EXPECT_EQ(ErrorOf([&] { analytes.Resize(-1); }), error);
-  EXPECT_EQ(ErrorOf([&] { analytes.SetBGECount(-1); }), error);
-  EXPECT_EQ(ErrorOf([] { TDBC(-1); }), error);
-  EXPECT_EQ(ErrorOf([] { TConstituentAVector(1, -1); }), error);
+  EXPECT_EQ(Raised([&] { analytes.Resize(-1); }), error);
+  EXPECT_EQ(Raised([&] { analytes.SetBGECount(-1); }), error);
+  EXPECT_EQ(Raised([] { TDBC(-1); }), error);
+  EXPECT_EQ(Raised([] { TConstituentAVector(1, -1); }), error);
   EXPECT_EQ(analytes.Count(), 2);
   EXPECT_EQ(analytes.nBGE, 3);
   EXPECT_EQ(analytes[1].uv.size(), 3u);
-  EXPECT_EQ(ErrorOf([&] { analytes[2]; }), "Internal error: ZWData: invalid index (2)");
+  EXPECT_EQ(Raised([&] { analytes[2]; }), "Internal error: ZWData: invalid index (2)");
 }
 
 TEST(ConstituentListMove, ExchangesWithNeighbourAndWrapsAround) {
@@ -77,11 +78,11 @@ TEST(ConstituentListMove, ExchangesWithNeighbourAndWrapsAround) {
 
 TEST(ConstituentListMove, IndexOutsideTheListRaises) {
   TConstituentBVector empty;
-  EXPECT_EQ(ErrorOf([&] { empty.MoveUp(0); }), "Internal error: ZWData: invalid index (0)");
-  EXPECT_EQ(ErrorOf([&] { empty.MoveDown(0); }), "Internal error: ZWData: invalid index (0)");
+  EXPECT_EQ(Raised([&] { empty.MoveUp(0); }), "Internal error: ZWData: invalid index (0)");
+  EXPECT_EQ(Raised([&] { empty.MoveDown(0); }), "Internal error: ZWData: invalid index (0)");
   TConstituentBVector list = BgeList({"A", "B"});
-  EXPECT_EQ(ErrorOf([&] { list.MoveDown(2); }), "Internal error: ZWData: invalid index (2)");
-  EXPECT_EQ(ErrorOf([&] { list.MoveUp(-1); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([&] { list.MoveDown(2); }), "Internal error: ZWData: invalid index (2)");
+  EXPECT_EQ(Raised([&] { list.MoveUp(-1); }), "Internal error: ZWData: invalid index (-1)");
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"A", "B"}));
 }
 

@@ -9,6 +9,7 @@
 #include "model/checked_access.h"
 #include "model/names.h"
 #include "model_fixtures.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(ConstituentChargeIndex, PositionsHoldChargesWithoutTheNeutralForm) {
   for (int z : {0, -3, 4, std::numeric_limits<int32_t>::max()}) EXPECT_EQ(k.PositionOf(z), -1) << z;
   EXPECT_EQ(k.UOf(-2), 5);
   EXPECT_EQ(k.PKaOf(3), 5);
-  EXPECT_EQ(ErrorOf([&] { k.UOf(0); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([&] { k.UOf(0); }), "Internal error: ZWData: invalid index (-1)");
 }
 
 // Every count change keeps each remaining entry at its charge, in all aligned arrays.
@@ -109,26 +110,26 @@ TEST(ConstituentCounts, BgeConstituentFormConcentrations) {
   EXPECT_EQ(b.CFormOf(1), 3);
   b.SetNNeg(0);
   EXPECT_EQ(b.cForm, (std::vector<double>{2, 3}));
-  EXPECT_EQ(ErrorOf([&] { b.CFormOf(-1); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([&] { b.CFormOf(-1); }), "Internal error: ZWData: invalid index (-1)");
 }
 
 TEST(ConstituentCounts, NegativeCountsRaiseAndChangeNothing) {
   const TConstituentB original = Make<TConstituentB>("x", 1, 1, {25, 30}, {9, 4});
   const std::string error = "Internal error: ZWData: invalid index (-1)";
   TConstituentB b = original;
-  EXPECT_EQ(ErrorOf([&] { b.SetNNeg(-1); }), error);
-  EXPECT_EQ(ErrorOf([&] { b.SetNPos(-1); }), error);
-  EXPECT_EQ(ErrorOf([&] { b.TConstituent::SetNNeg(-1); }), error);
-  EXPECT_EQ(ErrorOf([&] { b.TConstituent::SetNPos(-1); }), error);
+  EXPECT_EQ(Raised([&] { b.SetNNeg(-1); }), error);
+  EXPECT_EQ(Raised([&] { b.SetNPos(-1); }), error);
+  EXPECT_EQ(Raised([&] { b.TConstituent::SetNNeg(-1); }), error);
+  EXPECT_EQ(Raised([&] { b.TConstituent::SetNPos(-1); }), error);
   EXPECT_EQ(b.nNeg, 1);
   EXPECT_EQ(b.nPos, 1);
   EXPECT_EQ(b.u, original.u);
   EXPECT_EQ(b.cForm, original.cForm);
 
   TConstituentA a(2);
-  EXPECT_EQ(ErrorOf([&] { a.SetBGECount(-3); }), "Internal error: ZWData: invalid index (-3)");
+  EXPECT_EQ(Raised([&] { a.SetBGECount(-3); }), "Internal error: ZWData: invalid index (-3)");
   EXPECT_EQ(a.uv.size(), 2u);
-  EXPECT_EQ(ErrorOf([] { TConstituentA(-1); }), error);
+  EXPECT_EQ(Raised([] { TConstituentA(-1); }), error);
 }
 
 TEST(ConstituentCounts, AnalyteUvEntries) {

@@ -10,6 +10,7 @@
 #include "numerics/errors.h"
 #include "numerics/global.h"
 #include "support/recorders.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(DocumentCalculate, EngineFailureIsFalseWithoutABox) {
 TEST_F(DocumentCalculate, EngineExceptionPassesThroughAndInvalidatesTheResults) {
   ZWGlobal.ResultsValid = true;
   throws = true;
-  EXPECT_EQ(ErrorOf([&] { doc.Calculate(); }), "BGE calculation error");
+  EXPECT_EQ(Raised([&] { doc.Calculate(); }), "BGE calculation error");
   EXPECT_FALSE(ZWGlobal.ResultsValid);
   EXPECT_TRUE(messages.boxes.empty());
 }

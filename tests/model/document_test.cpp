@@ -6,6 +6,7 @@
 
 #include "model/calculator.h"
 #include "model_fixtures.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST(DocumentCounts, SetCountsKeepsTheUvEntriesAligned) {
 TEST(DocumentCounts, NegativeCountsRaiseBeforeAnyChange) {
   TZWData d = Document(2, 1);
   const TZWData before = d;
-  EXPECT_EQ(ErrorOf([&] { d.SetCounts(-1, 0); }), "Internal error: ZWData: invalid index (-1)");
-  EXPECT_EQ(ErrorOf([&] { d.SetCounts(1, -2); }), "Internal error: ZWData: invalid index (-2)");
+  EXPECT_EQ(Raised([&] { d.SetCounts(-1, 0); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([&] { d.SetCounts(1, -2); }), "Internal error: ZWData: invalid index (-2)");
   EXPECT_EQ(d.bge.Count(), 2);
   EXPECT_EQ(d.analytes[0].uv, before.analytes[0].uv);
   ExpectAligned(d);
@@ -185,17 +186,17 @@ TEST(DocumentRemove, UvEntriesAndEigenvaluesFollowTheirConstituent) {
 TEST(DocumentRemove, InvalidPositionsRaiseBeforeAnyChange) {
   TZWData d = Document(2, 1);
   d.SetDisplaySignal(3);
-  EXPECT_EQ(ErrorOf([&] { d.RemoveBGE(2); }), "Internal error: ZWData: invalid index (2)");
-  EXPECT_EQ(ErrorOf([&] { d.RemoveBGE(-1); }), "Internal error: ZWData: invalid index (-1)");
-  EXPECT_EQ(ErrorOf([&] { d.RemoveAnalyte(1); }), "Internal error: ZWData: invalid index (1)");
+  EXPECT_EQ(Raised([&] { d.RemoveBGE(2); }), "Internal error: ZWData: invalid index (2)");
+  EXPECT_EQ(Raised([&] { d.RemoveBGE(-1); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([&] { d.RemoveAnalyte(1); }), "Internal error: ZWData: invalid index (1)");
   // An analyte whose uv is short (written directly) stops the removal before it starts.
   d.analytes[0].uv.resize(1);
-  EXPECT_EQ(ErrorOf([&] { d.RemoveBGE(1); }), "Internal error: ZWData: invalid index (1)");
+  EXPECT_EQ(Raised([&] { d.RemoveBGE(1); }), "Internal error: ZWData: invalid index (1)");
   EXPECT_EQ(d.bge.Count(), 2);
   EXPECT_EQ(d.eigenmobilities.size(), 2u);
   EXPECT_EQ(d.analytes.Count(), 1);
   EXPECT_EQ(d.GetDisplaySignal(), 3);
-  EXPECT_EQ(ErrorOf([] { TXYVector(-1); }), "Internal error: ZWData: invalid index (-1)");
+  EXPECT_EQ(Raised([] { TXYVector(-1); }), "Internal error: ZWData: invalid index (-1)");
 }
 
 TEST(Document, ClearResultsZeroesResultsAndKeepsInputs) {
@@ -364,7 +365,7 @@ TEST(DocumentCalculator, InstalledByTheEngineLayer) {
   TZWData d;
   SetDocumentCalculator(nullptr);
   EXPECT_FALSE(HasDocumentCalculator());
-  EXPECT_EQ(ErrorOf([&] { RunDocumentCalculator(d, true); }),
+  EXPECT_EQ(Raised([&] { RunDocumentCalculator(d, true); }),
             "Internal error: no calculation engine installed");
   bool verboseSeen = false;
   SetDocumentCalculator([&](TZWData& document, bool verbose) {

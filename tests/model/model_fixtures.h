@@ -7,17 +7,7 @@
 
 #include "model/constituent_lists.h"
 #include "numerics/errors.h"
-
-// The message of the TZWError that f raises, or "no error".
-template <class F>
-std::string ErrorOf(F&& f) {
-  try {
-    std::forward<F>(f)();
-  } catch (const TZWError& e) {
-    return e.what();
-  }
-  return "no error";
-}
+#include "support/raises.h"
 
 // A constituent of type T with the given charge states, mobilities and pKa values.
 template <class T = TConstituent>

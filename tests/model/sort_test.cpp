@@ -8,6 +8,7 @@
 #include "model/constituent_lists.h"
 #include "model/names.h"
 #include "model_fixtures.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ TEST(ListSort, RejectedKeysAndIndicesRaiseAndLeaveTheList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ErrorOf(c.sort), c.error);
+    EXPECT_EQ(Raised(c.sort), c.error);
   }
   EXPECT_EQ(NamesOf(db), (TNames{"b", "a"}));
   EXPECT_EQ(NamesOf(bge), (TNames{"b", "a"}));
@@ -155,7 +156,7 @@ TEST(ListSort, RejectedKeysAndIndicesRaiseAndLeaveTheList) {
 
   // A list of fewer than two elements is never compared.
   TDBC one(1);
-  EXPECT_EQ(ErrorOf([&] { one.Sort(true, 99, 0); }), "no error");
+  EXPECT_EQ(Raised([&] { one.Sort(true, 99, 0); }), "(nothing raised)");
 }
 
 // std::sort needs a strict weak order; NaN among the values must not break it.
