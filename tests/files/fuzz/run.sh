@@ -30,7 +30,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
-  cp "$root"/tests/data/files/* "$root"/examples/*.zwd "$work/$t/corpus/"
+  find "$root/tests/data/files" -maxdepth 1 -type f -exec cp -t "$work/$t/corpus/" {} +
+  cp "$root"/examples/*.zwd "$work/$t/corpus/"
   exe="$(find "$dir" -name "$t" -type f -perm -u+x | head -n 1)"
   echo "fuzz: $t for ${seconds}s"
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
