@@ -58,7 +58,7 @@ std::string TemporaryName(const std::filesystem::path& target) {
 
 bool ReadFileBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.Get() < 0) return false;
   struct stat info {};
   if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -1,0 +1,46 @@
+#pragma once
+// The questions and modal windows that the main window's commands open themselves: the
+// Yes/No/Cancel save question, the file dialogs, modal dialogs and the shell's opening of a
+// document. The program uses Qt's (TQtMainDialogs); GUI tests install a scripted stand-in so
+// that nothing modal ever waits for a user.
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+enum class TSaveAnswer { Yes, No, Cancel };
+
+struct TFileDialogSpec {
+  QString title;
+  QString defaultSuffix;  // appended when the chosen name has none
+  QString filter;         // Qt filter list, entries separated by ";;"
+};
+
+class TMainDialogs {
+ public:
+  virtual ~TMainDialogs() = default;
+  // A confirmation box with Yes, No and Cancel; closing the box answers Cancel.
+  virtual TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) = 0;
+  // The chosen path, empty when the dialog was cancelled. The save dialog asks before
+  // overwriting a file.
+  virtual QString OpenFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
+  virtual QString SaveFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
+  // Runs the dialog modally; its result (QDialog::Accepted, Rejected or a done() code).
+  virtual int Execute(QDialog& dialog) = 0;
+  // Opens an existing file with the desktop's application for it.
+  virtual void OpenWithShell(const QString& path) = 0;
+};
+
+class TQtMainDialogs : public TMainDialogs {
+ public:
+  TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) override;
+  QString OpenFileName(QWidget* parent, const TFileDialogSpec& spec) override;
+  QString SaveFileName(QWidget* parent, const TFileDialogSpec& spec) override;
+  int Execute(QDialog& dialog) override;
+  void OpenWithShell(const QString& path) override;
+};
+
+// The installed dialogs; with none installed, Qt's. The installer keeps the object alive.
+TMainDialogs& MainDialogs();
+void SetMainDialogs(TMainDialogs* dialogs);  // nullptr: back to Qt's
