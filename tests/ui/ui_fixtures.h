@@ -42,11 +42,11 @@ class TScriptedDialogs : public TMainDialogs {
     saveAnswers.pop_front();
     return answer;
   }
-  QString OpenFileName(QWidget*, const TFileDialogSpec& spec) override {
-    return Next(spec, openPaths);
+  QString OpenFileName(QWidget*, const TFileDialogSpec& request) override {
+    return Next(request, openPaths);
   }
-  QString SaveFileName(QWidget*, const TFileDialogSpec& spec) override {
-    return Next(spec, savePaths);
+  QString SaveFileName(QWidget*, const TFileDialogSpec& request) override {
+    return Next(request, savePaths);
   }
   int Execute(QDialog& dialog) override {
     executed.push_back(dialog.objectName().toStdString());
@@ -66,8 +66,8 @@ class TScriptedDialogs : public TMainDialogs {
   int executeResult = QDialog::Accepted;
 
  private:
-  QString Next(const TFileDialogSpec& spec, std::deque<QString>& paths) {
-    fileDialogs.push_back(spec);
+  QString Next(const TFileDialogSpec& request, std::deque<QString>& paths) {
+    fileDialogs.push_back(request);
     if (paths.empty()) return {};
     const QString path = paths.front();
     paths.pop_front();

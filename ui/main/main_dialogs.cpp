@@ -11,13 +11,13 @@ namespace {
 TQtMainDialogs qtDialogs;
 TMainDialogs* installed = &qtDialogs;
 
-QString RunFileDialog(QWidget* parent, const TFileDialogSpec& spec, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, spec.title);
+QString RunFileDialog(QWidget* parent, const TFileDialogSpec& request, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, request.title);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(spec.defaultSuffix);
-  dialog.setNameFilter(spec.filter);
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  dialog.setNameFilter(request.filter);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }
@@ -38,12 +38,12 @@ TSaveAnswer TQtMainDialogs::AskSaveChanges(QWidget* parent, const QString& text)
   }
 }
 
-QString TQtMainDialogs::OpenFileName(QWidget* parent, const TFileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, QFileDialog::AcceptOpen);
+QString TQtMainDialogs::OpenFileName(QWidget* parent, const TFileDialogSpec& request) {
+  return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
 }
 
-QString TQtMainDialogs::SaveFileName(QWidget* parent, const TFileDialogSpec& spec) {
-  return RunFileDialog(parent, spec, QFileDialog::AcceptSave);
+QString TQtMainDialogs::SaveFileName(QWidget* parent, const TFileDialogSpec& request) {
+  return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 
 int TQtMainDialogs::Execute(QDialog& dialog) { return dialog.exec(); }

@@ -24,8 +24,8 @@ class TMainDialogs {
   virtual TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) = 0;
   // The chosen path, empty when the dialog was cancelled. The save dialog asks before
   // overwriting a file.
-  virtual QString OpenFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
-  virtual QString SaveFileName(QWidget* parent, const TFileDialogSpec& spec) = 0;
+  virtual QString OpenFileName(QWidget* parent, const TFileDialogSpec& request) = 0;
+  virtual QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) = 0;
   // Runs the dialog modally; its result (QDialog::Accepted, Rejected or a done() code).
   virtual int Execute(QDialog& dialog) = 0;
   // Opens an existing file with the desktop's application for it.
@@ -35,8 +35,8 @@ class TMainDialogs {
 class TQtMainDialogs : public TMainDialogs {
  public:
   TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) override;
-  QString OpenFileName(QWidget* parent, const TFileDialogSpec& spec) override;
-  QString SaveFileName(QWidget* parent, const TFileDialogSpec& spec) override;
+  QString OpenFileName(QWidget* parent, const TFileDialogSpec& request) override;
+  QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) override;
   int Execute(QDialog& dialog) override;
   void OpenWithShell(const QString& path) override;
 };
