@@ -56,7 +56,46 @@ double ChargeBalance(const TEquilibriumTables& t, double Kw, double s, double x)
   return f;
 }
 
+// Every charged form and H+ and OH-.
+int32_t IonCount(const TEquilibriumTables& t) {
+  int32_t ions = 2;
+  for (int32_t i = 1; i <= t.count; ++i) ions += t.chargeMax[i] - t.chargeMin[i];
+  return ions;
+}
+
+void SizeOnsFuossWork(TEquilibriumWork& w, int32_t ions) {
+  const auto size = static_cast<std::size_t>(ions) + 1;
+  w.z.assign(size, 0);
+  w.lambda0.assign(size, 0.0);
+  w.conc.assign(size, 0.0);
+  w.L.assign(size, 0.0);
+  w.omega.assign(size, 0.0);
+  w.mu.assign(size, 0.0);
+  w.r.assign(size, 0.0);
+  w.rNext.assign(size, 0.0);
+  w.s.assign(size, 0.0);
+  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
+}
+
+// The largest charge magnitude of all constituents, at least 1: the activity coefficients'
+// range.
+int LargestCharge(const TEquilibriumTables& t) {
+  int n = 1;
+  for (int32_t i = 1; i <= t.count; ++i) {
+    if (-t.chargeMin[i] > n) n = -t.chargeMin[i];
+    if (t.chargeMax[i] > n) n = t.chargeMax[i];
+  }
+  return n;
+}
+
 }  // namespace
+
+void TEquilibriumTables::ReserveWork() {
+  work.u0 = mobility;
+  work.K0 = K;
+  work.gamma.assign(static_cast<std::size_t>(LargestCharge(*this)) + 1, 1.0);
+  SizeOnsFuossWork(work, IonCount(*this));
+}
 
 void TEquilibriumTables::Resize(int32_t n, const std::vector<int32_t>& zMin,
                                 const std::vector<int32_t>& zMax) {
@@ -221,19 +260,8 @@ int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
   const double eps = 78.3043, T = 298.15, eta = 0.00896331, pi = 3.14159265;
 
   TEquilibriumWork& w = t.work;
-  int32_t ions = 2;
-  for (int32_t i = 1; i <= t.count; ++i) ions += t.chargeMax[i] - t.chargeMin[i];
-  const auto size = static_cast<std::size_t>(ions) + 1;
-  w.z.assign(size, 0);
-  w.lambda0.assign(size, 0.0);
-  w.conc.assign(size, 0.0);
-  w.L.assign(size, 0.0);
-  w.omega.assign(size, 0.0);
-  w.mu.assign(size, 0.0);
-  w.r.assign(size, 0.0);
-  w.rNext.assign(size, 0.0);
-  w.s.assign(size, 0.0);
-  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
+  const int32_t ions = IonCount(t);
+  SizeOnsFuossWork(w, ions);
 
   int32_t j = 0;
   for (int32_t i = 1; i <= t.count; ++i)
@@ -396,11 +424,7 @@ int EquilibriumIS(TEquilibriumTables& t, bool correction, TEquilibriumState& sta
   TEquilibriumWork& w = t.work;
   w.u0 = t.mobility;
   w.K0 = t.K;
-  int n = 1;
-  for (int32_t i = 1; i <= t.count; ++i) {
-    if (-t.chargeMin[i] > n) n = -t.chargeMin[i];
-    if (t.chargeMax[i] > n) n = t.chargeMax[i];
-  }
+  const int n = LargestCharge(t);
   w.gamma.assign(static_cast<std::size_t>(n) + 1, 1.0);
 
   // The 101st pass is computed and then fails.

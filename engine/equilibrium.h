@@ -46,6 +46,9 @@ struct TEquilibriumTables {
   // count constituents with the given charge ranges: every set zero, concentrations zero.
   void Resize(int32_t count, const std::vector<int32_t>& chargeMin,
               const std::vector<int32_t>& chargeMax);
+  // Sizes the scratch of a solve for the present charge ranges, so that even the first solve
+  // allocates nothing.
+  void ReserveWork();
 
   int32_t count = 0;
   std::vector<double> conc;  // analytical concentration, 0 for an analyte

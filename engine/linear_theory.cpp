@@ -32,14 +32,6 @@ void AssignResult(TMatrix& target, const TMatrix& value) {
   target = value;
 }
 
-// Fractions, their derivatives with respect to cH, diffusion coefficients, effective mobility
-// and mean charge of one constituent, from the polynomial pair of the type-0 solve.
-struct TFormQuantities {
-  TChargeValues alpha, alphaDer, D;
-  double ueff = 0;  // signed
-  double meanCharge = 0;
-};
-
 void FormQuantities(const TEquilibriumTables& t, int32_t i, double cH, TFormQuantities& q) {
   const int32_t zMin = t.chargeMin[i], zMax = t.chargeMax[i];
   const TChargeValues& L = t.cumulative[i];
@@ -80,18 +72,229 @@ void FormQuantities(const TEquilibriumTables& t, int32_t i, double cH, TFormQuan
   for (int32_t z = zMin; z <= zMax; ++z) q.meanCharge += z * q.alpha[z];
 }
 
-// The charged forms of all constituents in constituent order, ascending charge within one;
-// species S + 1 is H+ and S + 2 is OH-.
-struct TSpecies {
-  int32_t owner = 0;  // constituent, 0 for H+ and OH-
-  int32_t z = 0;
-  double c = 0;       // concentration, mM
-  double alpha = 0;   // fraction
-  double b = 0;       // signed mobility
-  double lambda = 0;  // conductance mobility |z| u
-};
-
 }  // namespace
+
+void TLinearModel::Reserve(const TEquilibriumTables& t) {
+  N = t.count;
+  S = 0;
+  const auto size = static_cast<std::size_t>(N) + 1;
+  forms.resize(size);
+  for (int32_t i = 1; i <= N; ++i) {
+    const int32_t zMin = t.chargeMin[i], zMax = t.chargeMax[i];
+    forms[i].alpha.Reset(zMin, zMax);
+    forms[i].alphaDer.Reset(zMin, zMax);
+    forms[i].D.Reset(zMin, zMax);
+    S += zMax - zMin;
+  }
+  species.reserve(static_cast<std::size_t>(S) + 3);
+  first.assign(size, 0);
+  last.assign(size, 0);
+  g.assign(size, 0.0);
+  h.assign(size, 0.0);
+  G.assign(static_cast<std::size_t>(S) + 3, 0.0);
+  if (N == 0) return;
+  A.SetSize(N, S + 2);
+  J.SetSize(S + 2, N);
+  M.SetSize(N, N);
+}
+
+void FormSpecies(TEquilibriumTables& tables, const TEquilibriumState& eq, TLinearModel& model) {
+  const int32_t N = tables.count;
+  const double cH = eq.cH;
+  const auto size = static_cast<std::size_t>(N) + 1;
+  model.N = N;
+  model.forms.resize(size);
+  model.first.resize(size);
+  model.last.resize(size);
+  model.g.resize(size);
+  std::vector<TSpecies>& species = model.species;
+  species.clear();
+  species.emplace_back();
+  for (int32_t i = 1; i <= N; ++i) {
+    TFormQuantities& q = model.forms[i];
+    FormQuantities(tables, i, cH, q);
+    model.first[i] = static_cast<int32_t>(species.size());
+    for (int32_t z = tables.chargeMin[i]; z <= tables.chargeMax[i]; ++z) {
+      if (z == 0) continue;
+      const double u = tables.mobility[i][z];
+      TSpecies s;
+      s.owner = i;
+      s.z = z;
+      s.alpha = q.alpha[z];
+      s.c = s.alpha * tables.conc[i];
+      tables.formConc[i][z] = s.c;
+      s.b = Sign(z) * u;
+      s.lambda = std::abs(z) * u;
+      species.push_back(s);
+    }
+    model.last[i] = static_cast<int32_t>(species.size()) - 1;
+    double g = 0;
+    for (int32_t s = model.first[i]; s <= model.last[i]; ++s) g += species[s].b * species[s].c;
+    model.g[i] = g;
+  }
+  model.S = static_cast<int32_t>(species.size()) - 1;
+  TSpecies h, oh;
+  h.c = cH;
+  h.lambda = eq.uH;
+  oh.c = eq.cOH;
+  oh.lambda = eq.uOH;
+  species.push_back(h);
+  species.push_back(oh);
+
+  double kappa = eq.uH * cH + eq.uOH * eq.cOH;
+  for (int32_t s = 1; s <= model.S; ++s) kappa += species[s].lambda * species[s].c;
+  model.kappa = kappa;
+}
+
+void FormSystemMatrix(const TEquilibriumTables& tables, const TEquilibriumState& eq,
+                      TLinearModel& model) {
+  const int32_t N = model.N, S = model.S;
+  const double cH = eq.cH, cOH = eq.cOH, Kw = eq.Kw;
+  const std::vector<TSpecies>& species = model.species;
+  const std::vector<int32_t>& first = model.first;
+  const std::vector<int32_t>& last = model.last;
+  TMatrix& A = model.A;
+  A.SetSize(N, S + 2);
+  for (int32_t i = 1; i <= N; ++i) {
+    const double g = model.g[i];
+    for (int32_t s = 1; s <= S + 2; ++s)
+      A[i][s] = (s >= first[i] && s <= last[i] ? species[s].b : 0.0) -
+                g * species[s].lambda / model.kappa;
+  }
+  double beta = 1 + Kw / (cH * cH);
+  for (int32_t i = 1; i <= N; ++i) {
+    const TPolyPair& pair = tables.polys[i];
+    const double P = PolyEval(pair.P, cH), Pder = PolyEvalDer(pair.P, cH);
+    const double Q = PolyEval(pair.Q, cH), Qder = PolyEvalDer(pair.Q, cH);
+    beta += (Qder * P - Pder * Q) / (P * P);
+  }
+  model.beta = beta;
+  std::vector<double>& h = model.h;
+  h.resize(static_cast<std::size_t>(N) + 1);
+  for (int32_t j = 1; j <= N; ++j) h[j] = -model.forms[j].meanCharge / beta;
+  std::vector<double>& G = model.G;
+  G.resize(static_cast<std::size_t>(S) + 3);
+  for (int32_t s = 1; s <= S; ++s)
+    G[s] = tables.conc[species[s].owner] * model.forms[species[s].owner].alphaDer[species[s].z];
+  G[S + 1] = 1;
+  G[S + 2] = -cOH / cH;
+  TMatrix& J = model.J;
+  J.SetSize(S + 2, N);
+  for (int32_t s = 1; s <= S + 2; ++s)
+    for (int32_t j = 1; j <= N; ++j)
+      J[s][j] = (s >= first[j] && s <= last[j] ? species[s].alpha : 0.0) + G[s] * h[j];
+  MultiplyInto(A, J, model.M);
+}
+
+void StoreSystemMatrix(const TMatrix& M, TCalcResults& results) {
+  AssignResult(results.systemMatrix, M);
+  const auto size = static_cast<std::size_t>(M.nrows) + 1;
+  results.zoneProjectors.assign(size, TMatrix());
+  results.zoneMobilities.assign(size, 0.0);
+  results.zoneIsSystem.assign(size, true);
+}
+
+void ZoneProjectors(const TMatrix& E, const TMatrix& Einv, const TVector& wr, bool verbose,
+                    std::vector<TMatrix>& projectors, TCalcResults& results) {
+  const int32_t N = E.nrows;
+  projectors.assign(static_cast<std::size_t>(N) + 1, TMatrix());
+  for (int32_t k = 1; k <= N; ++k) {
+    TMatrix P(N, N);
+    for (int32_t i = 1; i <= N; ++i)
+      for (int32_t j = 1; j <= N; ++j) P[i][j] = E[i][k] * Einv[k][j];
+    projectors[k] = P;
+    if (verbose) {
+      results.zoneProjectors[k] = P;
+      results.zoneMobilities[k] = wr[k];
+    }
+  }
+}
+
+void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearModel& model,
+                             std::span<const int32_t> zeroList, const TVector& wr,
+                             const std::vector<TMatrix>& projectors, bool verbose,
+                             TZWData& document, TCalcResults& results) {
+  const int32_t N = model.N, S = model.S;
+  const auto Z = static_cast<int32_t>(zeroList.size());
+  const int32_t nBGE = N - Z;
+  const double cH = model.species[S + 1].c;
+  const std::vector<TSpecies>& species = model.species;
+  const TMatrix& J = model.J;
+  std::vector<double> condSignal(static_cast<std::size_t>(Z) + 1, 0.0), emd(condSignal);
+  std::vector<std::vector<double>> uv(static_cast<std::size_t>(Z) + 1,
+                                      std::vector<double>(static_cast<std::size_t>(nBGE) + 1, 0.0));
+  for (int32_t n = 1; n <= Z; ++n) {
+    const int32_t a = zeroList[n - 1];
+    const double ueff = model.forms[a].ueff;
+    const int32_t own = OwnZone(ueff, wr);
+    if (own == 0) {
+      // No zone of its own (not expected for a real eigenvalue): no signals.
+      if (verbose)
+        Report("Analyte " + std::to_string(n) + ": no eigenvalue within 1e-11 of u_eff = " +
+               FloatToStr(ueff) + "; signals set to 0");
+      continue;
+    }
+    if (verbose) results.zoneIsSystem[own] = false;
+    const TMatrix& Po = projectors[own];
+
+    // Jp: the change of every species in the analyte's own zone per unit of the analyte.
+    std::vector<double> Jp(static_cast<std::size_t>(S) + 3, 0.0);
+    for (int32_t s = 1; s <= S + 2; ++s)
+      for (int32_t j = 1; j <= N; ++j) Jp[s] += J[s][j] * Po[j][a];
+    double cond = 0;
+    for (int32_t j = 1; j <= N; ++j) {
+      double lambdaJ = 0;
+      for (int32_t s = 1; s <= S + 2; ++s) lambdaJ += kFaraday * species[s].lambda * J[s][j];
+      cond += lambdaJ * Po[j][a];
+    }
+
+    // r: the relative slope of the analyte's effective mobility with cH.
+    const TChargeValues& L = tables.cumulative[a];
+    const double P = PolyEval(tables.polys[a].P, cH), Pder = PolyEvalDer(tables.polys[a].P, cH);
+    double slope = 0;
+    for (int32_t z = tables.chargeMin[a]; z <= tables.chargeMax[a]; ++z) {
+      if (z == 0) continue;
+      const double aDer =
+          (P * z * L[z] * std::pow(cH, z - 1) - Pder * L[z] * std::pow(cH, z)) / (P * P);
+      slope += Sign(z) * tables.mobility[a][z] * aDer;
+    }
+    const double r = slope / ueff;
+    condSignal[n] = cond;
+    emd[n] = Jp[S + 1] * model.kappa * kFaraday * r - cond;
+    for (int32_t k = 1; k <= nBGE; ++k) uv[n][k] = Po[k][a];
+  }
+
+  for (int32_t t = 1; t <= nBGE; ++t) document.bge[t - 1].uEff = model.forms[t].ueff;
+  for (int32_t n = 1; n <= Z; ++n) {
+    TConstituentA& analyte = document.analytes[n - 1];
+    analyte.uEff = model.forms[zeroList[n - 1]].ueff;
+    analyte.condSignal = condSignal[n] * 1e-6;
+    analyte.emd = emd[n] * 1e-6;
+    for (int32_t k = 1; k <= nBGE; ++k) At(analyte.uv, k - 1) = uv[n][k];
+  }
+}
+
+void WriteSystemEigenvalues(const TVector& wr, const TVector& wi, const TLinearModel& model,
+                            std::span<const int32_t> zeroList, TZWData& document,
+                            TCalcResults& results) {
+  const int32_t N = model.N;
+  const auto Z = static_cast<int32_t>(zeroList.size());
+  const int32_t nBGE = N - Z;
+  const auto needed = static_cast<std::size_t>(nBGE) + 1;
+  if (results.systemEigenRe.size() < needed || results.systemEigenIm.size() < needed)
+    results.ReallocateSystemEigen(nBGE);
+  int32_t m = 0;
+  for (int32_t k = 1; k <= N; ++k) {
+    bool analyteZone = false;
+    for (int32_t n = 1; n <= Z && !analyteZone; ++n)
+      analyteZone = std::fabs(model.forms[zeroList[n - 1]].ueff - wr[k]) < kAnalyteEigenTolerance;
+    if (analyteZone) continue;
+    At(document.eigenmobilities, m) = wr[k];
+    results.systemEigenRe[static_cast<std::size_t>(m) + 1] = wr[k];
+    results.systemEigenIm[static_cast<std::size_t>(m) + 1] = wi[k];
+    ++m;
+  }
+}
 
 int32_t OwnZone(double ueff, const TVector& wr) {
   for (int32_t k = 1; k <= wr.Count(); ++k)
@@ -150,78 +353,16 @@ bool CalculateSystem(TMatrix constituentMatrix, TZWData& document, bool verbose)
   document.ionicStrength = eq.IS;
   document.pH = eq.pH;
 
-  // Form quantities and species.
-  std::vector<TFormQuantities> forms(static_cast<std::size_t>(N) + 1);
-  std::vector<TSpecies> species(1);
-  std::vector<int32_t> first(static_cast<std::size_t>(N) + 1), last(static_cast<std::size_t>(N) + 1);
-  for (int32_t i = 1; i <= N; ++i) {
-    FormQuantities(tables, i, cH, forms[i]);
-    first[i] = static_cast<int32_t>(species.size());
-    for (int32_t z = tables.chargeMin[i]; z <= tables.chargeMax[i]; ++z) {
-      if (z == 0) continue;
-      const double u = tables.mobility[i][z];
-      TSpecies s;
-      s.owner = i;
-      s.z = z;
-      s.alpha = forms[i].alpha[z];
-      s.c = s.alpha * tables.conc[i];
-      tables.formConc[i][z] = s.c;
-      s.b = Sign(z) * u;
-      s.lambda = std::abs(z) * u;
-      species.push_back(s);
-    }
-    last[i] = static_cast<int32_t>(species.size()) - 1;
-  }
-  const auto S = static_cast<int32_t>(species.size()) - 1;
-  const int32_t sH = S + 1, sOH = S + 2;
-  {
-    TSpecies h, oh;
-    h.c = cH;
-    h.lambda = uH;
-    oh.c = cOH;
-    oh.lambda = uOH;
-    species.push_back(h);
-    species.push_back(oh);
-  }
-
-  // Conductivity.
-  double kappa = uH * cH + uOH * cOH;
-  for (int32_t s = 1; s <= S; ++s) kappa += species[s].lambda * species[s].c;
+  // Form quantities, species, conductivity and the system matrix.
+  TLinearModel model;
+  FormSpecies(tables, eq, model);
+  FormSystemMatrix(tables, eq, model);
+  const std::vector<TFormQuantities>& forms = model.forms;
+  const double kappa = model.kappa;
   const bool kappaTiny = kappa > -1e-11 && kappa < 0;
   document.conductivity = kappaTiny ? 0.0 : kFaraday * kappa * 1e-9;
   document.resistivity = kappaTiny ? 0.0 : 1 / (kFaraday * kappa * 1e-9);
-
-  // System matrix M = A J: A is the derivative of the constituent fluxes per unit field at
-  // fixed current with respect to the species, J the change of the species per unit of each
-  // constituent, the change of cH included.
-  TMatrix A(N, S + 2);
-  for (int32_t i = 1; i <= N; ++i) {
-    double g = 0;
-    for (int32_t s = first[i]; s <= last[i]; ++s) g += species[s].b * species[s].c;
-    for (int32_t s = 1; s <= S + 2; ++s)
-      A[i][s] = (s >= first[i] && s <= last[i] ? species[s].b : 0.0) -
-                g * species[s].lambda / kappa;
-  }
-  // beta = dF/dcH of the charge balance.
-  double beta = 1 + Kw / (cH * cH);
-  for (int32_t i = 1; i <= N; ++i) {
-    const TPolyPair& pair = tables.polys[i];
-    const double P = PolyEval(pair.P, cH), Pder = PolyEvalDer(pair.P, cH);
-    const double Q = PolyEval(pair.Q, cH), Qder = PolyEvalDer(pair.Q, cH);
-    beta += (Qder * P - Pder * Q) / (P * P);
-  }
-  std::vector<double> h(static_cast<std::size_t>(N) + 1);
-  for (int32_t j = 1; j <= N; ++j) h[j] = -forms[j].meanCharge / beta;
-  std::vector<double> G(static_cast<std::size_t>(S) + 3);
-  for (int32_t s = 1; s <= S; ++s)
-    G[s] = tables.conc[species[s].owner] * forms[species[s].owner].alphaDer[species[s].z];
-  G[sH] = 1;
-  G[sOH] = -cOH / cH;
-  TMatrix J(S + 2, N);
-  for (int32_t s = 1; s <= S + 2; ++s)
-    for (int32_t j = 1; j <= N; ++j)
-      J[s][j] = (s >= first[j] && s <= last[j] ? species[s].alpha : 0.0) + G[s] * h[j];
-  const TMatrix M = A * J;
+  const TMatrix& M = model.M;
 
   // Diffusion matrix.
   std::vector<double> Deff(static_cast<std::size_t>(N) + 1), zD(Deff), dD(Deff), e(Deff),
@@ -273,95 +414,13 @@ bool CalculateSystem(TMatrix constituentMatrix, TZWData& document, bool verbose)
              "*i");
     Report("**********");
     Report("");
-    AssignResult(results.systemMatrix, M);
-    results.zoneProjectors.assign(static_cast<std::size_t>(N) + 1, TMatrix());
-    results.zoneMobilities.assign(static_cast<std::size_t>(N) + 1, 0.0);
-    results.zoneIsSystem.assign(static_cast<std::size_t>(N) + 1, true);
+    StoreSystemMatrix(M, results);
   }
 
-  // Projectors P_k = (column k of E)(row k of E^-1).
-  std::vector<TMatrix> projectors(static_cast<std::size_t>(N) + 1, TMatrix());
-  for (int32_t k = 1; k <= N; ++k) {
-    TMatrix P(N, N);
-    for (int32_t i = 1; i <= N; ++i)
-      for (int32_t j = 1; j <= N; ++j) P[i][j] = E[i][k] * Einv[k][j];
-    projectors[k] = P;
-    if (verbose) {
-      results.zoneProjectors[k] = P;
-      results.zoneMobilities[k] = wr[k];
-    }
-  }
-
-  // Analytes: own zone, conductivity signal, EMD and indirect UV values.
-  std::vector<double> condSignal(static_cast<std::size_t>(Z) + 1, 0.0), emd(condSignal);
-  std::vector<std::vector<double>> uv(static_cast<std::size_t>(Z) + 1,
-                                      std::vector<double>(static_cast<std::size_t>(nBGE) + 1, 0.0));
-  for (int32_t n = 1; n <= Z; ++n) {
-    const int32_t a = zeroList[n - 1];
-    const double ueff = forms[a].ueff;
-    const int32_t own = OwnZone(ueff, wr);
-    if (own == 0) {
-      // No zone of its own (not expected for a real eigenvalue): no signals.
-      if (verbose)
-        Report("Analyte " + std::to_string(n) + ": no eigenvalue within 1e-11 of u_eff = " +
-               FloatToStr(ueff) + "; signals set to 0");
-      continue;
-    }
-    if (verbose) results.zoneIsSystem[own] = false;
-    const TMatrix& Po = projectors[own];
-
-    // Jp: the change of every species in the analyte's own zone per unit of the analyte.
-    std::vector<double> Jp(static_cast<std::size_t>(S) + 3, 0.0);
-    for (int32_t s = 1; s <= S + 2; ++s)
-      for (int32_t j = 1; j <= N; ++j) Jp[s] += J[s][j] * Po[j][a];
-    double cond = 0;
-    for (int32_t j = 1; j <= N; ++j) {
-      double lambdaJ = 0;
-      for (int32_t s = 1; s <= S + 2; ++s) lambdaJ += kFaraday * species[s].lambda * J[s][j];
-      cond += lambdaJ * Po[j][a];
-    }
-
-    // r: the relative slope of the analyte's effective mobility with cH.
-    const TChargeValues& L = tables.cumulative[a];
-    const double P = PolyEval(tables.polys[a].P, cH), Pder = PolyEvalDer(tables.polys[a].P, cH);
-    double slope = 0;
-    for (int32_t z = tables.chargeMin[a]; z <= tables.chargeMax[a]; ++z) {
-      if (z == 0) continue;
-      const double aDer =
-          (P * z * L[z] * std::pow(cH, z - 1) - Pder * L[z] * std::pow(cH, z)) / (P * P);
-      slope += Sign(z) * tables.mobility[a][z] * aDer;
-    }
-    const double r = slope / ueff;
-    condSignal[n] = cond;
-    emd[n] = Jp[sH] * kappa * kFaraday * r - cond;
-    for (int32_t k = 1; k <= nBGE; ++k) uv[n][k] = Po[k][a];
-  }
-
-  // Constituent results.
-  for (int32_t t = 1; t <= nBGE; ++t) document.bge[t - 1].uEff = forms[t].ueff;
-  for (int32_t n = 1; n <= Z; ++n) {
-    TConstituentA& analyte = document.analytes[n - 1];
-    analyte.uEff = forms[zeroList[n - 1]].ueff;
-    analyte.condSignal = condSignal[n] * 1e-6;
-    analyte.emd = emd[n] * 1e-6;
-    for (int32_t k = 1; k <= nBGE; ++k) At(analyte.uv, k - 1) = uv[n][k];
-  }
-
-  // System eigenvalues: all but those of the analytes.
-  const auto needed = static_cast<std::size_t>(nBGE) + 1;
-  if (results.systemEigenRe.size() < needed || results.systemEigenIm.size() < needed)
-    results.ReallocateSystemEigen(nBGE);
-  int32_t m = 0;
-  for (int32_t k = 1; k <= N; ++k) {
-    bool analyteZone = false;
-    for (int32_t n = 1; n <= Z && !analyteZone; ++n)
-      analyteZone = std::fabs(forms[zeroList[n - 1]].ueff - wr[k]) < kAnalyteEigenTolerance;
-    if (analyteZone) continue;
-    At(document.eigenmobilities, m) = wr[k];
-    results.systemEigenRe[static_cast<std::size_t>(m) + 1] = wr[k];
-    results.systemEigenIm[static_cast<std::size_t>(m) + 1] = wi[k];
-    ++m;
-  }
+  std::vector<TMatrix> projectors;
+  ZoneProjectors(E, Einv, wr, verbose, projectors, results);
+  WriteConstituentResults(tables, model, zeroList, wr, projectors, verbose, document, results);
+  WriteSystemEigenvalues(wr, wi, model, zeroList, document, results);
 
   // Second-order results and the rest of the report.
   if (verbose) {

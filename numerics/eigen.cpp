@@ -121,6 +121,26 @@ TMatrix TMatrix::UHessenberg(TMatrix A) {
 }
 
 bool TMatrix::QRAlgRM(TMatrix A, TVector& wr, TVector& wi) {
+  A.EigenvaluesInPlace(wr, wi, false);
+  return true;
+}
+
+void TMatrix::SortEigenvalues(TVector& wr, TVector& wi) {
+  double* re = wr.Data();
+  double* im = wi.Data();
+  const int n = wr.n < wi.n ? wr.n : wi.n;
+  // Descending real part; of equal real parts the greater imaginary part first.
+  for (int p = 1; p <= n; ++p) {
+    int choice = p;
+    for (int q = p + 1; q <= n; ++q)
+      if (re[q] > re[choice] || (re[q] == re[choice] && im[q] > im[choice])) choice = q;
+    Swap(re[p], re[choice]);
+    Swap(im[p], im[choice]);
+  }
+}
+
+void TMatrix::EigenvaluesInPlace(TVector& wr, TVector& wi, bool sort) {
+  TMatrix& A = *this;
   if (A.nrows != A.ncols) RaiseNumberedError(-6, "TMatrix>>QRAlgRM>>A");
   const int n = A.nrows;
   if (wr.n != n || wi.n != n) RaiseNumberedError(-6, "TMatrix>>QRAlgRM>>wr,wi");
@@ -261,7 +281,7 @@ bool TMatrix::QRAlgRM(TMatrix A, TVector& wr, TVector& wi) {
       }
     } while (l < nn - 1);
   }
-  return true;
+  if (sort) SortEigenvalues(wr, wi);
 }
 
 bool TMatrix::SVD(TMatrix& W, TMatrix& V) {
@@ -500,16 +520,7 @@ int TMatrix::MatrixES(TVector& wr, TVector& wi, TMatrix& E, int type, bool sort)
     if (im[i] != 0.0) complex = true;
   if (complex && (type == 1 || type == 2)) return 2;
 
-  if (sort) {
-    // Descending real part; of equal real parts the greater imaginary part first.
-    for (int p = 1; p <= n; ++p) {
-      int choice = p;
-      for (int q = p + 1; q <= n; ++q)
-        if (re[q] > re[choice] || (re[q] == re[choice] && im[q] > im[choice])) choice = q;
-      Swap(re[p], re[choice]);
-      Swap(im[p], im[choice]);
-    }
-  }
+  if (sort) SortEigenvalues(wr, wi);
 
   // Distinct real eigenvalues and their multiplicities: equal to 1e-14 relative, or both at
   // most 1e-14 in magnitude when the group's value is 0.

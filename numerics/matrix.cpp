@@ -174,10 +174,10 @@ std::string TMatrix::DiagToString(int digits, double threshold) const {
   return text;
 }
 
-TMatrix operator*(TMatrix left, TMatrix right) {
+void MultiplyInto(const TMatrix& left, const TMatrix& right, TMatrix& product) {
   if (left.ncols != right.nrows) RaiseNumberedError(-6, "TMatrix>>operator*");
   const int n = left.ncols;
-  TMatrix product(left.nrows, right.ncols);
+  product.SetSize(left.nrows, right.ncols);
   for (int i = 1; i <= left.nrows; ++i) {
     const double* a = left[i];
     double* p = product[i];
@@ -187,6 +187,11 @@ TMatrix operator*(TMatrix left, TMatrix right) {
       p[j] = s;
     }
   }
+}
+
+TMatrix operator*(TMatrix left, TMatrix right) {
+  TMatrix product(1, 1);
+  MultiplyInto(left, right, product);
   return product;
 }
 

@@ -76,6 +76,11 @@ class TMatrix {
   // and wi (length n); a conjugate pair takes two consecutive positions. More than 50
   // iterations for one eigenvalue raise.
   static bool QRAlgRM(TMatrix A, TVector& wr, TVector& wi);
+  // QRAlgRM on this matrix itself, which is left as scratch, then sorted as MatrixES sorts
+  // when `sort`. Allocates nothing: the scans evaluate one order thousands of times.
+  void EigenvaluesInPlace(TVector& wr, TVector& wi, bool sort);
+  // Descending real part, of equal real parts the greater imaginary part first.
+  static void SortEigenvalues(TVector& wr, TVector& wi);
   // Decomposes this m x n matrix in place into U (m x n), the singular values on the diagonal
   // of W (n x n, off-diagonal elements untouched) and V (n x n) with A = U W V^T. The singular
   // values are non-negative and unsorted. Sets the three policies to 1.
@@ -110,6 +115,9 @@ class TMatrix {
 };
 
 TMatrix operator*(TMatrix left, TMatrix right);
+// left * right into `product` (neither operand), which takes the dimensions with its policy
+// kept; no allocation when its storage suffices.
+void MultiplyInto(const TMatrix& left, const TMatrix& right, TMatrix& product);
 // M v for a column vector v of M's column count. An (n, 1) matrix times a row vector of n is
 // not supported: it warns and gives their inner product as a column vector of one element.
 TVector operator*(TMatrix m, TVector v);
