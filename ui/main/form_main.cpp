@@ -32,6 +32,8 @@
 #include "numerics/work.h"
 #include "ui/main/about_box.h"
 #include "ui/main/exception_display.h"
+#include "ui/main/fm_memo.h"
+#include "ui/main/fm_mic.h"
 #include "ui/main/main_chart.h"
 #include "ui/main/main_dialogs.h"
 #include "ui/main/run_parameter_editor.h"
@@ -115,6 +117,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), settings(*this) {
   CreateMenus();
   CreateControls();
   ConnectControls();
+  ConnectConstituentLists();
 
   // The window's own part of its creation; the database and the command line follow in
   // FormCreate. The chart creates its hint window itself.
@@ -671,10 +674,6 @@ void TFormMain::ActionExportExecute() {
   if (!path.isEmpty()) ActionExportAccept(path);
 }
 
-// The export and the printout come with the export/print-mode dialog.
-void TFormMain::ActionExportAccept(const QString&) {}
-void TFormMain::ActionPrintExecute() {}
-
 void TFormMain::ActionExitExecute() { close(); }
 
 QLineEdit* TFormMain::EditedTextField() const {
@@ -691,25 +690,18 @@ void TFormMain::ActionPasteExecute() {
   if (QLineEdit* field = EditedTextField()) field->paste();
 }
 
-// ---- the constituent lists and the other windows: their commands come with those windows ----
+// ---- the report and micellar-parameters windows; the other openers: form_main_lists.cpp ----
 
-void TFormMain::ActionDBModifyExecute() {}
-void TFormMain::ActionAddBExecute() {}
-void TFormMain::ActionRemoveBExecute() {}
-void TFormMain::ActionEditBExecute() {}
-void TFormMain::ActionMoveUpBExecute() {}
-void TFormMain::ActionMoveDownBExecute() {}
-void TFormMain::ActionAddAExecute() {}
-void TFormMain::ActionRemoveAExecute() {}
-void TFormMain::ActionEditAExecute() {}
-void TFormMain::ActionMoveUpAExecute() {}
-void TFormMain::ActionMoveDownAExecute() {}
-void TFormMain::bnAmpClick() {}
-void TFormMain::Complex1Click() {}
-void TFormMain::Graph1Click() {}
-void TFormMain::BC1Click() {}
-void TFormMain::bnMicClick() {}
-void TFormMain::bnMemoClick() {}
+void TFormMain::bnMicClick() {
+  if (fmMic != nullptr) MainDialogs().Execute(*fmMic);
+}
+
+void TFormMain::bnMemoClick() {
+  if (fmMemo == nullptr) return;
+  fmMemo->show();
+  fmMemo->raise();
+  fmMemo->activateWindow();
+}
 
 // ---- Calculate! and the calculation mode ----
 

@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QStringList>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,17 @@ class TFormMain : public QMainWindow {
   void BC1Click();
   void bnMicClick();
   void bnMemoClick();
+  // The list events: a selection enables Remove and Edit (and the moves with two rows or
+  // more); Insert adds, Delete removes and a double click edits the selected row; a click on
+  // a column header sorts by it, in the direction that the column's flag gives.
+  void ListViewBSelectItem();
+  void ListViewASelectItem();
+  void ListViewBKeyDown(int key);  // Qt::Key_Insert, Qt::Key_Delete
+  void ListViewAKeyDown(int key);
+  void ListViewBDblClick();
+  void ListViewADblClick();
+  void ListViewBColumnClick(int column);
+  void ListViewAColumnClick(int column);
 
   // ---- the document view ----
   // Calculates ZWData when asked (an exception of the engine is shown by the exception display
@@ -244,6 +256,17 @@ class TFormMain : public QMainWindow {
   bool firstActivation = true;
   // A commit is running: its message boxes take the focus, which must not commit again.
   bool committingRunParameter = false;
+
+  // The constituent lists (form_main_lists.cpp): their events, and names compared by locale.
+  void ConnectConstituentLists();
+  // After a list command: repaint, mark modified, select `row` (-1: none).
+  void ListChanged(QTreeWidget* list, int row);
+  void ListSorted();
+  // One direction flag per column, false at first; the analytes' UV columns, and their
+  // flags, come and go at column 6 as BGE constituents do.
+  void FitAnalyteSortFlags();
+  std::array<bool, 28> sortFlagsB{};
+  std::vector<bool> sortFlagsA = std::vector<bool>(22, false);
 };
 
 // The main window of the program; null until created at start.

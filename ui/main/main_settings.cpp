@@ -1,10 +1,40 @@
 #include "ui/main/main_settings.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
+#include "ui/main/fm_memo.h"
+#include "ui/main/fm_mic.h"
 #include "ui/main/form_main.h"
 
 bool TMainCalcSettings::MicellarMode() const { return form.cbMic->isChecked(); }
 TCalcResults& TMainCalcSettings::Results() { return form.results; }
+
+TReportSink& TMainCalcSettings::Report() {
+  return fmMemo != nullptr ? fmMemo->Report() : defaults.Report();
+}
+bool TMainCalcSettings::AlwaysClear() const {
+  return fmMemo != nullptr ? fmMemo->cbAlwaysClear->isChecked() : defaults.AlwaysClear();
+}
+
 const TMicellarParams& TMainCalcSettings::Micellar() const { return form.micellar; }
 void TMainCalcSettings::SetCMC(double cmc) { form.micellar.cmc = cmc; }
+
+TCMCChoice TMainCalcSettings::CMCChoice() const {
+  return fmMic != nullptr ? fmMic->CMCChoice() : defaults.CMCChoice();
+}
+bool TMainCalcSettings::MicellarChargeInOnsFuoss() const {
+  return fmMic != nullptr ? fmMic->cbMicIS->isChecked() : defaults.MicellarChargeInOnsFuoss();
+}
+void TMainCalcSettings::SetLastOnsFuossIS(const std::string& caption) {
+  if (fmMic != nullptr)
+    fmMic->llIS->setText(QString::fromStdString(caption));
+  else
+    defaults.SetLastOnsFuossIS(caption);
+}
+void TMainCalcSettings::RefreshMicellar() {
+  if (fmMic != nullptr)
+    fmMic->ShowValues();
+  else
+    defaults.RefreshMicellar();
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The calculation settings as the windows hold them (engine/settings.h): the main window's
-// "Micellar Mode" box, its calculation results and micellar parameters. Settings of windows
-// that have no controls yet (report, micellar-parameters, amplitudes and complexation windows)
-// keep the windows' defaults here until those windows provide them.
+// "Micellar Mode" box, its calculation results and micellar parameters; the report window's
+// text and "Always Clear" (fmMemo); the micellar-parameters window's CMC choice, "Assume Mic
+// charge in OnsFuoss" and its label llIS (fmMic). A window that does not exist yet (before it
+// is created at start, or in a test without it), and the amplitudes and complexation windows,
+// whose controls come later, answer with the windows' defaults kept here.
 
 #include "engine/settings.h"
 
@@ -14,23 +16,23 @@ class TMainCalcSettings : public TCalcSettings {
 
   bool MicellarMode() const override;
   TCalcResults& Results() override;
-  const TMicellarParams& Micellar() const override;
-  void SetCMC(double cmc) override;
 
-  TReportSink& Report() override { return defaults.Report(); }
-  bool AlwaysClear() const override { return defaults.AlwaysClear(); }
-  TCMCChoice CMCChoice() const override { return defaults.CMCChoice(); }
-  bool MicellarChargeInOnsFuoss() const override { return defaults.MicellarChargeInOnsFuoss(); }
-  void SetLastOnsFuossIS(const std::string& caption) override {
-    defaults.SetLastOnsFuossIS(caption);
-  }
-  void RefreshMicellar() override { defaults.RefreshMicellar(); }
+  TReportSink& Report() override;
+  bool AlwaysClear() const override;
+
+  const TMicellarParams& Micellar() const override;
+  TCMCChoice CMCChoice() const override;
+  bool MicellarChargeInOnsFuoss() const override;
+  void SetCMC(double cmc) override;
+  void SetLastOnsFuossIS(const std::string& caption) override;
+  void RefreshMicellar() override;
+
   bool UseHvlR() const override { return defaults.UseHvlR(); }
   int Digits() const override { return defaults.Digits(); }
   int ComplexationMode() const override { return defaults.ComplexationMode(); }
   bool ComplexationISCorrection() const override { return defaults.ComplexationISCorrection(); }
 
-  // The stand-in values of the windows that do not provide theirs yet.
+  // The stand-in values of the windows that do not provide theirs.
   TDefaultCalcSettings defaults;
 
  private:
