@@ -13,6 +13,7 @@
 #include "ui/chart_widget.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/number_text.h"
+#include "ui/main/dialog_buttons.h"
 
 TFormChartScale* FormChartScale = nullptr;
 
@@ -62,18 +63,7 @@ TFormChartScale::TFormChartScale(QWidget* parent) : QDialog(parent) {
   PageControlChartScale->addTab(TabSheetBottomAxis, "Bottom axis");
   PageControlChartScale->setMinimumSize(149, 133);
 
-  BitBtnOK = new QPushButton("OK");
-  BitBtnOK->setObjectName("BitBtnOK");
-  BitBtnOK->setDefault(true);
-  BitBtnOK->setMinimumSize(69, 25);
-  BitBtnCancel = new QPushButton("Cancel");
-  BitBtnCancel->setObjectName("BitBtnCancel");
-  BitBtnCancel->setMinimumSize(69, 25);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(BitBtnOK);
-  buttons->addWidget(BitBtnCancel);
-  buttons->addStretch(1);
+  QHBoxLayout* buttons = OkCancelRow(BitBtnOK, BitBtnCancel);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 7);
   layout->addWidget(PageControlChartScale);

@@ -23,3 +23,9 @@ template <class F>
 auto Guarded(F handler) {
   return [handler = std::move(handler)]() { RunGuarded(handler); };
 }
+
+// Guarded around a handler member of `owner`.
+template <class Owner>
+auto Guarded(Owner* owner, void (Owner::*handler)()) {
+  return Guarded([owner, handler] { (owner->*handler)(); });
+}

@@ -120,7 +120,7 @@ TfmMemo::TfmMemo(TFormMain* form) : QWidget(form, Qt::Window), form(form) {
   move(207, 142);
 
   auto click = [this](QPushButton* button, void (TfmMemo::*handler)()) {
-    connect(button, &QPushButton::clicked, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(button, &QPushButton::clicked, this, Guarded(this, handler));
   };
   click(bnClear, &TfmMemo::bnClearClick);
   click(BitBtn1, &TfmMemo::BitBtn1Click);

@@ -134,7 +134,7 @@ TFormDBPick::TFormDBPick(QWidget* parent) : QDialog(parent) {
   layout->addLayout(buttons);
 
   auto on = [this](QAction* action, void (TFormDBPick::*handler)()) {
-    connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(action, &QAction::triggered, this, Guarded(this, handler));
   };
   on(ActionAdd, &TFormDBPick::ActionAddExecute);
   on(ActionRemove, &TFormDBPick::ActionRemoveExecute);

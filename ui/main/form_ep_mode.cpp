@@ -10,6 +10,7 @@
 #include "numerics/errors.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
+#include "ui/main/dialog_buttons.h"
 
 TFormEPMode* FormEPMode = nullptr;
 
@@ -35,19 +36,7 @@ TFormEPMode::TFormEPMode(QWidget* parent) : QDialog(parent) {
   RadioButtonAll = addItem("RadioButtonAll", "All", 2);
   RadioButtonAll->setChecked(true);
 
-  BitBtnOK = new QPushButton("OK");
-  BitBtnOK->setObjectName("BitBtnOK");
-  BitBtnOK->setDefault(true);
-  BitBtnOK->setMinimumSize(69, 25);
-  BitBtnCancel = new QPushButton("Cancel");
-  BitBtnCancel->setObjectName("BitBtnCancel");
-  BitBtnCancel->setMinimumSize(69, 25);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(11);
-  buttons->addWidget(BitBtnOK);
-  buttons->addWidget(BitBtnCancel);
-  buttons->addStretch(1);
+  QHBoxLayout* buttons = OkCancelRow(BitBtnOK, BitBtnCancel, 11);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 17, 11);
   layout->setSpacing(15);

@@ -451,7 +451,7 @@ void TFormMain::CreateControls() {
 
 void TFormMain::ConnectControls() {
   auto on = [this](QAction* action, void (TFormMain::*handler)()) {
-    connect(action, &QAction::triggered, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(action, &QAction::triggered, this, Guarded(this, handler));
   };
   on(ActionNew, &TFormMain::ActionNewExecute);
   on(ActionOpen, &TFormMain::ActionOpenExecute);
@@ -486,7 +486,7 @@ void TFormMain::ConnectControls() {
   on(ActionMoveDownA, &TFormMain::ActionMoveDownAExecute);
 
   auto click = [this](QPushButton* button, void (TFormMain::*handler)()) {
-    connect(button, &QPushButton::clicked, this, Guarded([this, handler] { (this->*handler)(); }));
+    connect(button, &QPushButton::clicked, this, Guarded(this, handler));
   };
   click(bnAmp, &TFormMain::bnAmpClick);
   click(bnMic, &TFormMain::bnMicClick);
