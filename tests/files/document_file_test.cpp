@@ -299,20 +299,16 @@ TEST_F(DocumentFileTest, FailedWriteLeavesTheOldFileByteForByte) {
   const std::string before = ReadBytes(path);
 
   // A file-size limit below the document's size makes the write fail as a full disk does.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 150;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   bool raised = false;
-  try {
-    SaveDocument(SampleDocument(), path);
-  } catch (const TZWError& e) {
-    raised = std::string(e.what()) == "Cannot create file";
+  {
+    TScopedFileSizeLimit limit(150);
+    ASSERT_TRUE(limit.active);
+    try {
+      SaveDocument(SampleDocument(), path);
+    } catch (const TZWError& e) {
+      raised = std::string(e.what()) == "Cannot create file";
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
 
   EXPECT_TRUE(raised);
   EXPECT_EQ(ReadBytes(path), before);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +22,30 @@
 #include <vector>
 
 #include "model/document.h"
+
+// A file-size limit for the scope: writes beyond `bytes` fail as on a full disk (SIGXFSZ is
+// ignored meanwhile, so the write returns an error instead of ending the process).
+class TScopedFileSizeLimit {
+ public:
+  explicit TScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = bytes;
+    active = setrlimit(RLIMIT_FSIZE, &small) == 0;
+  }
+  ~TScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+  }
+  TScopedFileSizeLimit(const TScopedFileSizeLimit&) = delete;
+  TScopedFileSizeLimit& operator=(const TScopedFileSizeLimit&) = delete;
+  bool active = false;
+
+ private:
+  rlimit saved{};
+  void (*previous)(int) = SIG_DFL;
+};
 
 class TScratchFolder {
  public:

@@ -346,20 +346,16 @@ TEST_F(TextExportTest, FailedExportLeavesTheOldFile) {
   TZWData d = CalculatedExample("acetate-buffer.zwd");
 
   // A file-size limit below the export's size makes the write fail as a full disk does.
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
-  try {
-    ExportToFile(d, path, exportAll);
-  } catch (const TZWError& e) {
-    message = e.what();
+  {
+    TScopedFileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.active);
+    try {
+      ExportToFile(d, path, exportAll);
+    } catch (const TZWError& e) {
+      message = e.what();
+    }
   }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
   EXPECT_EQ(message, "Cannot create file");
   EXPECT_EQ(ReadBytes(path), "old content\r\n");
 

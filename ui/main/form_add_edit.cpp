@@ -19,6 +19,7 @@
 #include "ui/main/form_db_pick.h"
 #include "ui/main/main_dialogs.h"
 #include "ui/main/number_text.h"
+#include "ui/main/editor_grid.h"
 
 TFormAddEdit* FormAddEdit = nullptr;
 
@@ -38,13 +39,7 @@ QString Signed(int z) { return QString::fromStdString(SignedCharge(z)); }
 // ---- the grid ----
 
 TAddEditGrid::TAddEditGrid(QWidget* parent) : QTableWidget(rows, 2, parent) {
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setFocusPolicy(Qt::NoFocus);  // the editors take the focus
+  PrepareEditorGrid(*this);
 
   QLineEdit probe;
   probe.setFrame(false);

@@ -1,4 +1,5 @@
 #include "ui/main/run_parameter_editor.h"
+#include "ui/main/editor_grid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,13 +84,7 @@ class TRunParameterDelegate : public QStyledItemDelegate {
 
 TRunParameterEditor::TRunParameterEditor(QWidget* parent) : QTableWidget(rows, 2, parent) {
   setItemDelegate(new TRunParameterDelegate(this));
-  horizontalHeader()->hide();
-  verticalHeader()->hide();
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setFocusPolicy(Qt::NoFocus);  // the editors take the focus
+  PrepareEditorGrid(*this);
   setShowGrid(true);
 
   QComboBox probe;
