@@ -210,8 +210,12 @@ bool TextToFloat(std::string_view text, char separator, double& value) {
 bool TextToInt(std::string_view text, int& value) {
   value = 0;
   std::string_view s = Trim(text);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return false;
+  // One sign at most: from_chars takes a '-' itself, so a '+' before it must be refused here.
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) return false;
+  }
+  if (s.empty()) return false;
   int v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;

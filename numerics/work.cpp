@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 #include "numerics/errors.h"
 #include "numerics/format.h"
@@ -125,7 +126,12 @@ double RoundD(double x, int digits) {
   }
   std::string text = (d.negative ? "-0." : "0.") + kept + "e" + std::to_string(d.exponent);
   double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  // Rounding up past the largest double (RoundD(1.7e308, 1) = 2e308): the nearest double is
+  // infinite. from_chars leaves the value untouched there, which would give 0.
+  if (read.ec == std::errc::result_out_of_range && d.exponent > 0)
+    return d.negative ? -std::numeric_limits<double>::infinity()
+                      : std::numeric_limits<double>::infinity();
   return value;
 }
 

@@ -19,7 +19,8 @@ double Erf(double x);
 double Erfc(double x);
 
 // x rounded to 1..18 significant digits, ties to even; raises (-4, "work>>RoundD") for a bad
-// digit count or an infinite x. NaN gives NaN.
+// digit count or an infinite x. NaN gives NaN; a result rounded past the largest double is
+// infinite.
 double RoundD(double x, int digits);
 // RoundD(x, digits) when |x| > threshold, else 0.
 double RoundDAbove(double x, int digits, double threshold);

@@ -81,6 +81,8 @@ TEST(TextToInt, StrictWholeText) {
       {"42", true, 42},      {" -7 ", true, -7},        {"+3", true, 3},
       {"2147483647", true, 2147483647}, {"2147483648", false, 0},
       {"1.0", false, 0},     {"", false, 0},            {"++3", false, 0},
+      {"+-3", false, 0},     {"-+3", false, 0},         {"--3", false, 0},
+      {"+", false, 0},
       {"abc", false, 0},
   };
   for (const auto& c : cases) {

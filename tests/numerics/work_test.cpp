@@ -190,6 +190,10 @@ TEST(RoundD, SignificantDigits) {
       {0.1, 18, 0.1},
       {1e300, 1, 1e300},
       {DBL_MAX, 17, DBL_MAX},
+      // Rounded past the largest double: the nearest double is infinite, not 0.
+      {DBL_MAX, 1, infinity},
+      {-1.5e308, 1, -infinity},
+      {9.6e307, 1, 1e308},
       {DBL_MIN, 3, 2.23e-308},
       // Subnormal values are given back as they are.
       {subnormal, 2, subnormal},
