@@ -282,6 +282,45 @@ TEST_F(TListCommandsTest, AnalytesSortByTheUVColumnOfABGEConstituentAndFlagsFoll
   EXPECT_THROW(form->ListViewBColumnClick(28), TZWError);
 }
 
+TEST_F(TListCommandsTest, UVColumnFlagsStayWithTheirConstituentWhenBGEConstituentsComeAndGo) {
+  Load(AcetateDocument());
+  Calculate();
+  // Analyte 0 before analyte 1 in the UV value relative to BGE constituent k.
+  auto ascending = [](int k) {
+    return ZWData.analytes[0].uv.at(k) < ZWData.analytes[1].uv.at(k);
+  };
+  auto descending = [](int k) {
+    return ZWData.analytes[0].uv.at(k) > ZWData.analytes[1].uv.at(k);
+  };
+  ClickColumn(form->ListViewA, 6);  // "UV [Acetic acid]": its flag back to false
+  ClickColumn(form->ListViewA, 6);
+  ClickColumn(form->ListViewA, 7);  // "UV [Sodium]", first click
+  EXPECT_TRUE(ascending(1));
+
+  // Chloride's UV column comes after Sodium's: Sodium's flag stays with it.
+  OnAddEdit([this] {
+    Fill({{0, "Chloride"}, {1, "1"}, {MobilityRow(-1), "79.1"}, {PKaRow(-1), "-2"}});
+    addEdit->BitBtnAdd->click();
+  });
+  form->ActionAddB->trigger();
+  Calculate();
+  ASSERT_EQ(form->ListViewA->headerItem()->text(7), "UV [Sodium]");
+  ClickColumn(form->ListViewA, 7);  // its second click
+  EXPECT_TRUE(descending(1));
+  ClickColumn(form->ListViewA, 7);  // and third: Sodium's flag true, the others false
+
+  // Removing Sodium takes its flag with it; the other two keep theirs.
+  Select(form->ListViewB, 1);
+  form->ActionRemoveB->trigger();
+  Calculate();
+  ASSERT_EQ(form->ListViewA->headerItem()->text(6), "UV [Acetic acid]");
+  ASSERT_EQ(form->ListViewA->headerItem()->text(7), "UV [Chloride]");
+  ClickColumn(form->ListViewA, 6);
+  EXPECT_TRUE(ascending(0));
+  ClickColumn(form->ListViewA, 7);
+  EXPECT_TRUE(ascending(1));
+}
+
 TEST_F(TListCommandsTest, NamesAreFoldedAndComparedByTheWindowsCollation) {
   // The window installs a collation that upper-cases beyond ASCII and ignores case.
   EXPECT_EQ(UpperCaseText("éthanol"), "ÉTHANOL");

@@ -443,6 +443,13 @@ TEST_F(TMainWindowTest, ShortcutsActOnTheActiveWindowAndF5StaysInAutomaticMode) 
   ZWGlobal.ResultsValid = false;
   QTest::keyClick(form.get(), Qt::Key_F5);
   EXPECT_FALSE(ZWGlobal.ResultsValid);
+
+  // F1 belongs to ActionIntroduction alone; the help menu's entry only shows it.
+  form->helpFolder = folder.path();
+  messages.boxes.clear();
+  QTest::keyClick(form.get(), Qt::Key_F1);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Plain);
 }
 
 TEST_F(TMainWindowTest, FirstActivationHidesTheUnofferedFeaturesForGood) {
@@ -506,8 +513,15 @@ TEST_F(TMainWindowTest, CommandTableCaptionsShortcutsAndHints) {
                                "&Print...", "-", "E&xit"}));
   QStringList help;
   for (QAction* a : form->MenuHelp->actions()) help << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(help, QStringList({"&Introduction...", "&Manual", "Manual (&Complex)",
-                               "User's &hints...", "-", "&About..."}));
+  // The help menu names two of its actions without the dots of their captions; the entry
+  // shows the action's shortcut and hints and runs it.
+  EXPECT_EQ(help, QStringList({"&Introduction", "&Manual", "Manual (&Complex)", "User's &hints",
+                               "-", "&About..."}));
+  QAction* introduction = form->MenuHelp->actions().first();
+  EXPECT_EQ(introduction->shortcut().toString(QKeySequence::PortableText), "F1");
+  EXPECT_EQ(introduction->statusTip(), "Shows supporting information to program");
+  EXPECT_EQ(form->MenuHelp->actions()[3]->statusTip(),
+            "Shows some useful hints on operating the program");
   EXPECT_FALSE(form->ActionRemoveB->isEnabled());
   EXPECT_TRUE(form->ActionAddA->isEnabled());
 }
@@ -516,7 +530,7 @@ TEST_F(TMainWindowTest, HelpDocumentsOpenWhenPresentAndAreNamedWhenMissing) {
   StartBlank();
   form->helpFolder = folder.path();
   form->webAddress.clear();
-  form->ActionIntroduction->trigger();
+  form->MenuHelp->actions().first()->trigger();  // the menu entry runs ActionIntroduction
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Plain);
   EXPECT_EQ(messages.boxes[0].text,

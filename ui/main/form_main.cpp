@@ -252,12 +252,25 @@ void TFormMain::CreateMenus() {
 
   MenuHelp = MainMenuMain->addMenu("&Help");
   MenuHelp->setObjectName("Help1");
-  MenuHelp->addAction(ActionIntroduction);
+  // Two entries name their actions without the dots of the action captions: an entry of its
+  // own that shows the action's shortcut and hints and runs it. Its shortcut acts only inside
+  // the open menu, so the window's F1 stays the action's alone.
+  auto entryFor = [this](QAction* action, const char* name, const QString& caption) {
+    QAction* entry = MenuHelp->addAction(caption);
+    entry->setObjectName(name);
+    entry->setToolTip(action->toolTip());
+    entry->setStatusTip(action->statusTip());
+    entry->setShortcut(action->shortcut());
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    connect(entry, &QAction::triggered, action, [action] { action->trigger(); });
+    return entry;
+  };
+  Introduction1 = entryFor(ActionIntroduction, "Introduction1", "&Introduction");
   Manual1 = MenuHelp->addAction("&Manual");
   Manual1->setObjectName("Manual1");
   ManualComplex1 = MenuHelp->addAction("Manual (&Complex)");
   ManualComplex1->setObjectName("ManualComplex1");
-  MenuHelp->addAction(ActionUsersHints);
+  UsersHints1 = entryFor(ActionUsersHints, "UsersHints1", "User's &hints");
   MenuHelp->addSeparator();
   MenuHelp->addAction(ActionAbout);
 

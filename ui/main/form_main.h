@@ -161,8 +161,10 @@ class TFormMain : public QMainWindow {
   QAction* BC1 = nullptr;
   QAction* Complex1 = nullptr;
   QMenu* MenuHelp = nullptr;
+  QAction* Introduction1 = nullptr;  // runs ActionIntroduction
   QAction* Manual1 = nullptr;
   QAction* ManualComplex1 = nullptr;
+  QAction* UsersHints1 = nullptr;  // runs ActionUsersHints
   QToolBar* ToolBarMain = nullptr;
   QToolButton* ToolButtonCalculate = nullptr;
   QAction* ToolButtonCalculateItem = nullptr;  // its place on ToolBarMain

@@ -149,12 +149,17 @@ void TFormMain::ConnectConstituentLists() {
 }
 
 void TFormMain::FitAnalyteSortFlags() {
-  const auto count = static_cast<std::size_t>(ListViewA->columnCount());
-  const auto at = sortFlagsA.begin() + firstUVColumn;
-  if (sortFlagsA.size() < count)
-    sortFlagsA.insert(at, count - sortFlagsA.size(), false);
-  else if (sortFlagsA.size() > count)
-    sortFlagsA.erase(at, at + static_cast<std::ptrdiff_t>(sortFlagsA.size() - count));
+  // Both counts are 22 + the number of UV columns. A BGE constituent is added at the end of its
+  // list, so its UV column (and flag) comes last among the UV columns; Remove takes out the
+  // removed one's flag itself, other changes (a loaded document) drop the last ones.
+  const auto count = static_cast<std::ptrdiff_t>(ListViewA->columnCount());
+  const auto size = static_cast<std::ptrdiff_t>(sortFlagsA.size());
+  if (count < 22 || size < 22) return;
+  const auto uvEnd = sortFlagsA.begin() + (size - 16);
+  if (size < count)
+    sortFlagsA.insert(uvEnd, static_cast<std::size_t>(count - size), false);
+  else if (size > count)
+    sortFlagsA.erase(uvEnd - (size - count), uvEnd);
 }
 
 // ---- selection, keys and mouse ----
@@ -233,6 +238,10 @@ void TFormMain::ActionRemoveBExecute() {
   const int row = SelectedRow(ListViewB);
   if (row < 0) return;
   ZWData.RemoveBGE(row);
+  // The removed constituent's UV column goes, and its sort flag with it.
+  const auto uvFlag = static_cast<std::size_t>(firstUVColumn + row);
+  if (uvFlag + 16 < sortFlagsA.size())
+    sortFlagsA.erase(sortFlagsA.begin() + static_cast<std::ptrdiff_t>(uvFlag));
   ListChanged(ListViewB, row < ZWData.bge.Count() ? row : -1);
 }
 
