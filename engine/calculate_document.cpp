@@ -48,12 +48,21 @@ void SetPureWater(TZWData& d) {
 
 }  // namespace
 
-int CalculateDocument(TZWData& document, bool verbose) {
+namespace {
+
+// The whole calculation; without `synthesize` it stops before the electropherogram, which it
+// leaves empty, and returns 1 where the synthesis would have run.
+int Calculate(TZWData& document, bool verbose, bool synthesize) {
+  const auto finish = [&] {
+    if (synthesize) return SimulateElectropherogram(document);
+    document.electropherogram.points.clear();
+    return 1;
+  };
   const int32_t rows = ConstituentMatrixRows(document);
   SetElectroosmoticFlow(document);
   if (rows == 0) {
     SetPureWater(document);
-    return SimulateElectropherogram(document);
+    return finish();
   }
 
   TMatrix matrix = BuildConstituentMatrix(document);
@@ -81,7 +90,15 @@ int CalculateDocument(TZWData& document, bool verbose) {
   } else if (!CalculateSystem(std::move(matrix), document, verbose)) {
     return 0;
   }
-  return SimulateElectropherogram(document);
+  return finish();
+}
+
+}  // namespace
+
+int CalculateDocument(TZWData& document, bool verbose) { return Calculate(document, verbose, true); }
+
+int CalculateDocumentResults(TZWData& document, bool verbose) {
+  return Calculate(document, verbose, false);
 }
 
 void InstallDocumentCalculator() { SetDocumentCalculator(CalculateDocument); }

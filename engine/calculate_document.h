@@ -18,6 +18,11 @@ inline constexpr double kPureWaterBufferCapacity = 0.0334;  // mM per pH unit
 // Exceptions of the variants and of the numerical library pass through unchanged.
 int CalculateDocument(TZWData& document, bool verbose);
 
+// CalculateDocument without the electropherogram synthesis (97-99 % of its time), for the
+// analysis windows' recalculated copies, whose trace nobody reads: every other result is the
+// same; the copy's electropherogram is left empty.
+int CalculateDocumentResults(TZWData& document, bool verbose);
+
 // Installs CalculateDocument as the model's document calculator (model/calculator.h), which
 // TZWData::Calculate runs.
 void InstallDocumentCalculator();
