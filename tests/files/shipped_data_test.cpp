@@ -8,7 +8,10 @@
 #include "files/database_file.h"
 #include "files/document_file.h"
 #include "files/file_access.h"
+#include "engine/calculate_document.h"
 #include "files/file_test_support.h"
+#include "model/document.h"
+#include "model/model_fixtures.h"
 #include "model/names.h"
 #include "numerics/errors.h"
 #include "support/recorders.h"
@@ -37,7 +40,7 @@ const TConstituent& Find(const TDBC& db, const std::string& name) {
 
 TEST(ShippedDatabase, LoadsAndEveryRecordValidates) {
   const std::vector<TConstituentTableRow> rows = ShippedTable();
-  ASSERT_FALSE(rows.empty());
+  EXPECT_GE(rows.size(), 140u);
   TDBC db;
   std::set<std::string> names;
   for (const TConstituentTableRow& row : rows) {
@@ -84,6 +87,42 @@ TEST(ShippedDatabase, WellKnownValuesAreThePublishedOnes) {
     if (!std::isnan(v.pKa)) {
       EXPECT_LT(std::fabs(c.PKaOf(v.charge) - v.pKa), v.tolerance) << v.name;
     }
+  }
+}
+
+// Buffers made from the shipped rows reach the pH a chemist expects, without the ionic-strength
+// correction. Hand calculations (concentrations in mM, K = 10^(3 - pKa) mM):
+// - half-neutralised weak acids HA (boric acid, MOPS: 20 mM with 10 mM Na+): [A-] = [HA] = 10 mM
+//   while h and Kw/h stay below 1e-4 of that, so pH = pKa: 9.237 and 7.2.
+// - 25 mM glycine (pKa(+1) 2.32, K1 = 4.786 mM) with 12.5 mM HCl, where the anion form is
+//   negligible: h + 25 h / (h + K1) = 12.5, i.e. h^2 + (K1 + 12.5) h - 12.5 K1 = 0,
+//   h = 2.9556 mM, pH = 3 - log10(h) = 2.529; free H+ takes a quarter of the acid, so
+//   Henderson-Hasselbalch (pH = pKa) would be 0.2 too low.
+// - 10 mM succinic acid with 10 mM Na+ (the first equivalence point, c >> K1 = 0.062 mM):
+//   pH = (pKa1 + pKa2) / 2 = (4.207 + 5.638) / 2 = 4.92.
+TEST(ShippedDatabase, ReferenceBuffersReachTheExpectedPH) {
+  const TDBC db = ShippedDatabase();
+  struct TBuffer {
+    std::vector<std::pair<const char*, double>> constituents;  // name, mM
+    double pH;
+  };
+  const double tolerance = 0.05;
+  for (const TBuffer& buffer :
+       {TBuffer{{{"Boric acid", 20}, {"Sodium", 10}}, 9.237},
+        TBuffer{{{"MOPS", 20}, {"Sodium", 10}}, 7.20},
+        TBuffer{{{"Glycine", 25}, {"Chloride", 12.5}}, 2.529},
+        TBuffer{{{"Succinic acid", 10}, {"Sodium", 10}}, 4.92}}) {
+    TZWData doc;
+    doc.Reset();
+    doc.isCorrection = false;
+    for (const auto& [name, c] : buffer.constituents) {
+      const TConstituent& entry = Find(db, name);
+      TConstituentB b = Make<TConstituentB>(entry.name, entry.nNeg, entry.nPos, entry.u, entry.pKa);
+      b.c = c;
+      doc.AddBGE(b);
+    }
+    ASSERT_EQ(CalculateDocument(doc, false), 1);
+    EXPECT_LT(std::fabs(doc.pH - buffer.pH), tolerance) << buffer.constituents[0].first;
   }
 }
 
