@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-// The engine tests' document builders and buffer table.
-#include "../tests/engine/engine_fixtures.h"
+// The engine tests' document builders, buffer table and benchmark documents.
+#include "../tests/engine/speed_documents.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
 #include "engine/equilibrium.h"
@@ -17,45 +17,8 @@
 
 namespace {
 
-// Default run parameters (80 cm, 70 cm, 20000 V) with an EOF of mobility 60, so that anions
-// slower than that reach the detector too.
-TZWData WithEOF(TZWData doc) {
-  doc.eofMode = TZWData::eofMobilityGiven;
-  doc.eofValue = 60;
-  return doc;
-}
-
-std::vector<TConstituentA> Analytes(std::size_t count) {
-  const std::vector<TConstituentA> all = {
-      Analyte("Benzoate", buffers::Benzoate()),
-      Analyte("Imidazole", buffers::Imidazole()),
-      Analyte("Potassium", buffers::Potassium()),
-      Analyte("Lithium", {{1, 14.0, 40.1}}),
-      Analyte("Propionate", {{-1, 4.874, 37.1}}),
-      Analyte("Creatinine", {{1, 4.83, 37.2}}),
-      Analyte("Butyrate", {{-1, 4.82, 33.8}}),
-      Analyte("Ammonium", {{1, 9.25, 76.2}}),
-      Analyte("Lactate", {{-1, 3.86, 36.5}}),
-      Analyte("Tetrabutylammonium", {{1, 14.0, 19.5}}),
-  };
-  return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count)};
-}
-
-// Acetic acid and sodium; three analytes.
-TZWData TwoConstituentBGE(bool correction) {
-  return WithEOF(MakeDocument(
-      {Bge("Acetic acid", 20, buffers::Acetate()), Bge("Sodium", 10, buffers::Sodium())},
-      Analytes(3), correction));
-}
-
-// Six buffering and strong constituents; ten analytes.
-TZWData SixConstituentBGE(bool correction) {
-  return WithEOF(MakeDocument(
-      {Bge("Acetic acid", 20, buffers::Acetate()), Bge("MES", 10, buffers::Mes()),
-       Bge("Sodium", 10, buffers::Sodium()), Bge("Tris", 8, buffers::Tris()),
-       Bge("Histidine", 5, buffers::Histidine()), Bge("Chloride", 2, buffers::Chloride())},
-      Analytes(10), correction));
-}
+using speed_documents::SixConstituentBGE;
+using speed_documents::TwoConstituentBGE;
 
 void BM_SimulateElectropherogram(benchmark::State& state) {
   TZWData doc = SixConstituentBGE(true);

@@ -45,9 +45,14 @@ double LnErfcAsymptotic(double u) {
 
 double LnErfc(double z) { return z > kAsymptoticErfc ? LnErfcAsymptotic(z) : std::log(Erfc(z)); }
 
+// Below this difference of exponents 1 ± e^d rounds to 1 (e^-40 < 2^-57), so ln(1 ± e^d) is
+// exactly +0: hi + 0.0 gives the same bits without exp's slow path near underflow.
+constexpr double kNegligibleExponent = -40;
+
 // ln(e^p + e^q) without overflow.
 double LnSumExp(double p, double q) {
   const double hi = std::max(p, q), lo = std::min(p, q);
+  if (lo - hi < kNegligibleExponent) return hi + 0.0;
   return hi + std::log(1 + std::exp(lo - hi));
 }
 
@@ -76,6 +81,61 @@ int32_t FirstGridPointAtOrAfter(double t) {
   while (GridTime(j) < t) ++j;
   return static_cast<int32_t>(j);
 }
+
+// HVL-R at a fixed position for one zone: what the profile forms without the time is formed
+// once per peak (the same operations on the same operands, so the values are those of forming
+// it at every point).
+class THvlRPeak {
+ public:
+  THvlRPeak(double x, double amount, double D, double v, double a, double plugLength)
+      : x(x), amount(amount), D(D), v(v), a(a), L(plugLength),
+        none(amount == 0 || D == 0 || plugLength == 0),
+        P(none ? 0.0 : -a * L / (2 * D)), PL(none ? 0.0 : P / L) {}
+
+  double At(double t) const {
+    if (t == 0 || none) return 0;
+    const double s = std::sqrt(2 * D * t);
+    if (s == 0) return 0;
+    const auto zeta = [s](double y) { return y / (std::numbers::sqrt2 * s); };
+
+    // E = ln((erfc(u2) - erfc(u1)) / 2): the plug carried at v + a and spread by diffusion.
+    // Both negative: erfc(u2) - erfc(u1) = erfc(-u1) - erfc(-u2), which keeps the difference of
+    // small numbers.
+    double u1 = zeta(x - (v + a) * t + L / 2), u2 = zeta(x - (v + a) * t - L / 2);
+    if (u1 == u2) return 0;
+    if (u1 < 0 && u2 < 0) {
+      const double w = u1;
+      u1 = -u2;
+      u2 = -w;
+    }
+    double E;
+    if (u1 > kAsymptoticErfc && u2 > kAsymptoticErfc) {
+      const double l1 = LnErfcAsymptotic(u1), l2 = LnErfcAsymptotic(u2);
+      const double hi = std::max(l1, l2), lo = std::min(l1, l2);
+      const double ln1m = lo - hi < kNegligibleExponent ? 0.0 : std::log(1 - std::exp(lo - hi));
+      E = hi + ln1m - std::log(2.0);
+    } else {
+      E = std::log(0.5 * (Erfc(u2) - Erfc(u1)));
+    }
+
+    // F = ln(e^B1 + e^B2), the two edges of the plug carried at v with the dispersion term.
+    const double c = x - v * t - a * t / 2;
+    const double z1 = zeta(x - v * t + L / 2), z2 = -zeta(x - v * t - L / 2);
+    const double B1 = -P / 2 - PL * c + LnErfc(z1);
+    const double B2 = P / 2 - PL * c + LnErfc(z2);
+    const double F = LnSumExp(B1, B2);
+
+    const double V = F - std::log(2.0) - E;
+    if (V >= kNoSignalExponent) return 0;
+    if (V < kNegligibleExponent) return amount / 1.0;  // 1 + e^V rounds to 1
+    return amount / (1 + std::exp(V));
+  }
+
+ private:
+  double x, amount, D, v, a, L;
+  bool none;     // amount, D or the plug length 0: no profile
+  double P, PL;  // P = -a L / (2 D) and P / L
+};
 
 // Adds analyte a's peak to the signal and sets its tMax (s).
 // On the HVL-R path `diffusion` is the analyte's coefficient (m2/s); without one
@@ -113,12 +173,13 @@ void AddAnalytePeak(const TZWData& d, TConstituentA& a, double vEOF, bool useHvl
   const auto last = static_cast<int64_t>(1.5 * tm / kTraceStep);
   // The apex is the last step that moves further in the amplitude's direction; steps past the
   // end of the grid count for it too.
+  const THvlRPeak peak(Ldet, A, diffusion, v, dispersionVelocity, kPlugLength);
   double prev = DBL_MIN;
   for (int64_t j = first; j < last; ++j) {
     const double t = GridTime(j);
     double y;
     if (useHvlR) {
-      y = HvlR(Ldet, t, A, diffusion, v, dispersionVelocity, kPlugLength) * amplitude / A;
+      y = peak.At(t) * amplitude / A;
     } else {
       const double sigma = std::sqrt(kInitialWidth * kInitialWidth + 2 * kHvlDiffusion * t +
                                      kDispersionWeight * dHvl * dHvl);
@@ -148,42 +209,7 @@ double Hvl(double x, double area, double centre, double sigma, double d) {
 }
 
 double HvlR(double x, double t, double amount, double D, double v, double a, double plugLength) {
-  const double L = plugLength;
-  if (t == 0 || amount == 0 || D == 0 || L == 0) return 0;
-  const double s = std::sqrt(2 * D * t);
-  if (s == 0) return 0;
-  const auto zeta = [s](double y) { return y / (std::numbers::sqrt2 * s); };
-
-  // E = ln((erfc(u2) - erfc(u1)) / 2): the plug carried at v + a and spread by diffusion. Both
-  // negative: erfc(u2) - erfc(u1) = erfc(-u1) - erfc(-u2), which keeps the difference of small
-  // numbers.
-  double u1 = zeta(x - (v + a) * t + L / 2), u2 = zeta(x - (v + a) * t - L / 2);
-  if (u1 == u2) return 0;
-  if (u1 < 0 && u2 < 0) {
-    const double w = u1;
-    u1 = -u2;
-    u2 = -w;
-  }
-  double E;
-  if (u1 > kAsymptoticErfc && u2 > kAsymptoticErfc) {
-    const double l1 = LnErfcAsymptotic(u1), l2 = LnErfcAsymptotic(u2);
-    const double hi = std::max(l1, l2), lo = std::min(l1, l2);
-    E = hi + std::log(1 - std::exp(lo - hi)) - std::log(2.0);
-  } else {
-    E = std::log(0.5 * (Erfc(u2) - Erfc(u1)));
-  }
-
-  // F = ln(e^B1 + e^B2), the two edges of the plug carried at v with the dispersion term.
-  const double P = -a * L / (2 * D);
-  const double c = x - v * t - a * t / 2;
-  const double z1 = zeta(x - v * t + L / 2), z2 = -zeta(x - v * t - L / 2);
-  const double B1 = -P / 2 - (P / L) * c + LnErfc(z1);
-  const double B2 = P / 2 - (P / L) * c + LnErfc(z2);
-  const double F = LnSumExp(B1, B2);
-
-  const double V = F - std::log(2.0) - E;
-  if (V >= kNoSignalExponent) return 0;
-  return amount / (1 + std::exp(V));
+  return THvlRPeak(x, amount, D, v, a, plugLength).At(t);
 }
 
 int SimulateElectropherogram(TZWData& document) {
@@ -226,28 +252,25 @@ int SimulateElectropherogram(TZWData& document) {
   // Compaction, with the strokes in place: grid point j reads, as its neighbours, the signal of
   // j - 1 (or the last point of a stroke there, which repeats it) and of j + 1, or +1 when a
   // stroke follows it, which keeps it. Stroke points are never flat, so they are all kept, and
-  // the first and the last grid point are kept.
-  const auto flat = [&signal](int32_t j) {
-    return std::fabs(signal[static_cast<std::size_t>(j)]) < kFlatThreshold;
-  };
-  const auto kept = [&](int32_t j, bool stroked) {
-    return j == 0 || j == kTracePoints - 1 || stroked || !(flat(j - 1) && flat(j) && flat(j + 1));
-  };
+  // the first and the last grid point are kept. Flatness and keeping are bytes, formed in
+  // branch-free passes over the grid.
+  std::vector<uint8_t> flat(kTracePoints), kept(kTracePoints);
+  for (std::size_t j = 0; j < flat.size(); ++j) flat[j] = std::fabs(signal[j]) < kFlatThreshold;
   std::size_t count = 3 * strokes.size();
-  for (int32_t j = 0, s = 0; j < kTracePoints; ++j) {
-    const bool stroked = s < Length(strokes) && strokes[static_cast<std::size_t>(s)] == j;
-    while (s < Length(strokes) && strokes[static_cast<std::size_t>(s)] == j) ++s;
-    if (kept(j, stroked)) ++count;
-  }
+  kept.front() = kept.back() = 1;
+  for (std::size_t j = 1; j + 1 < kept.size(); ++j)
+    kept[j] = !(flat[j - 1] & flat[j] & flat[j + 1]);
+  for (const int32_t m : strokes) kept[static_cast<std::size_t>(m)] = 1;
+  for (const uint8_t k : kept) count += k;
 
   std::vector<TXY>& points = d.electropherogram.points;
   points.clear();
   points.reserve(count);
   for (int32_t j = 0, s = 0; j < kTracePoints; ++j) {
+    if (!kept[static_cast<std::size_t>(j)]) continue;
     const double x = GridTime(j) / 60;
     const double y = signal[static_cast<std::size_t>(j)];
-    const bool stroked = s < Length(strokes) && strokes[static_cast<std::size_t>(s)] == j;
-    if (kept(j, stroked)) points.push_back({x, y});
+    points.push_back({x, y});
     for (; s < Length(strokes) && strokes[static_cast<std::size_t>(s)] == j; ++s) {
       points.push_back({x, 1.0});
       points.push_back({x, -1.0});

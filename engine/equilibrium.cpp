@@ -1,5 +1,6 @@
 #include "engine/equilibrium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -56,6 +57,95 @@ double ChargeBalance(const TEquilibriumTables& t, double Kw, double s, double x)
   return f;
 }
 
+// The exponent range of all constituents and room for the charge balance's terms, so that
+// preparing the balance allocates nothing once sized.
+void SizeBalanceWork(const TEquilibriumTables& t, TEquilibriumWork& w) {
+  int32_t low = 0, high = 0;
+  std::size_t terms = 0;
+  for (int32_t i = 1; i <= t.count; ++i) {
+    low = std::min(low, t.chargeMin[i]);
+    high = std::max(high, t.chargeMax[i]);
+    terms += 2 * static_cast<std::size_t>(t.chargeMax[i] - t.chargeMin[i] + 1);
+  }
+  w.powerLow = low;
+  w.powers.resize(static_cast<std::size_t>(high - low) + 1);
+  w.neededPowers.reserve(w.powers.size());
+  w.terms.reserve(terms);
+  w.contributors.reserve(static_cast<std::size_t>(t.count));
+}
+
+// A constituent whose Q has no term adds Q/P = +0 to F at every finite x > 0 when P's terms
+// are L(0) x^0 = 1 and others >= 0, since then P >= 1 (or +inf). Adding +0 leaves F's bits as
+// they are (F is never -0 there), so such constituents are left out; every other one keeps its
+// present terms, in ascending exponent as PolyEval sums them, and marks the powers it needs.
+void PrepareChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w) {
+  SizeBalanceWork(t, w);
+  w.terms.clear();
+  w.contributors.clear();
+  w.neededPowers.clear();
+  std::fill(w.powers.begin(), w.powers.end(), 0.0);  // first used as marks
+  for (int32_t i = 1; i <= t.count; ++i) {
+    const int32_t zMin = t.chargeMin[i], zMax = t.chargeMax[i];
+    const TPolyPair& pair = t.polys[i];
+    bool idle = pair.P.Has(0) && pair.P[0] == 1;
+    for (int32_t z = zMin; idle && z <= zMax; ++z) {
+      const double p = pair.P[z];
+      idle = PolyTermAbsent(pair.Q[z]) && (PolyTermAbsent(p) || (p > 0 && p < HUGE_VAL));
+    }
+    if (idle) continue;
+    TEquilibriumWork::TContributor k;
+    const auto addTerms = [&](const TChargeValues& a) {
+      for (int32_t z = zMin; z <= zMax; ++z) {
+        if (PolyTermAbsent(a[z])) continue;
+        const int32_t power = z - w.powerLow;
+        w.terms.push_back({power, a[z]});
+        w.powers[static_cast<std::size_t>(power)] = 1;
+      }
+    };
+    k.qBegin = static_cast<int32_t>(w.terms.size());
+    addTerms(pair.Q);
+    k.pBegin = static_cast<int32_t>(w.terms.size());
+    addTerms(pair.P);
+    k.end = static_cast<int32_t>(w.terms.size());
+    w.contributors.push_back(k);
+  }
+  // x^0 = 1 for every x, and x^1 = x (below): no call for either.
+  const int32_t zero = -w.powerLow, one = 1 - w.powerLow;
+  for (int32_t p = 0; p < static_cast<int32_t>(w.powers.size()); ++p)
+    if (w.powers[static_cast<std::size_t>(p)] != 0 && p != zero && p != one)
+      w.neededPowers.push_back(p);
+  w.powers[static_cast<std::size_t>(zero)] = 1;
+}
+
+// pow(x, 1) is x itself: the exact result is a double and pow's error stays far below half an
+// ulp before its rounding (a test checks the property on the platform).
+void SetPowers(TEquilibriumWork& w, double x) {
+  double* powers = w.powers.data();
+  for (const int32_t p : w.neededPowers) powers[p] = std::pow(x, p + w.powerLow);
+  if (1 - w.powerLow < static_cast<int32_t>(w.powers.size())) powers[1 - w.powerLow] = x;
+}
+
+// F(x) as ChargeBalance forms it, bit for bit, with each x^z formed once for all constituents.
+// Away from finite x > 0 (where the constituents left out might not add +0) it is
+// ChargeBalance itself.
+double PreparedChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w, double Kw, double s,
+                             double x) {
+  if (!(x > 0 && x < HUGE_VAL)) return ChargeBalance(t, Kw, s, x);
+  SetPowers(w, x);
+  const double* powers = w.powers.data();
+  const TEquilibriumWork::TTerm* terms = w.terms.data();
+  double f = x - Kw / x + s;
+  for (const TEquilibriumWork::TContributor& k : w.contributors) {
+    double Q = 0, P = 0;
+    for (int32_t j = k.qBegin; j < k.pBegin; ++j)
+      Q += terms[j].coefficient * powers[terms[j].power];
+    for (int32_t j = k.pBegin; j < k.end; ++j)
+      P += terms[j].coefficient * powers[terms[j].power];
+    f += Q / P;
+  }
+  return f;
+}
+
 // Every charged form and H+ and OH-.
 int32_t IonCount(const TEquilibriumTables& t) {
   int32_t ions = 2;
@@ -95,6 +185,7 @@ void TEquilibriumTables::ReserveWork() {
   work.K0 = K;
   work.gamma.assign(static_cast<std::size_t>(LargestCharge(*this)) + 1, 1.0);
   SizeOnsFuossWork(work, IonCount(*this));
+  SizeBalanceWork(*this, work);
 }
 
 void TEquilibriumTables::Resize(int32_t n, const std::vector<int32_t>& zMin,
@@ -155,20 +246,36 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
 
   const double Kw = state.Kw;
   const double s = ChargeBalanceShift(type);
-  const auto F = [&](double x) { return ChargeBalance(t, Kw, s, x); };
+  TEquilibriumWork& w = t.work;
+  PrepareChargeBalance(t, w);
+  const auto F = [&](double x) { return PreparedChargeBalance(t, w, Kw, s, x); };
 
-  double lo, hi;
-  if (F(kBracketStart) >= 0) {
+  // F is a pure function of x: each value is formed once and carried along, F(lo) included.
+  double lo, hi, fLo;
+  const double fStart = F(kBracketStart);
+  if (fStart >= 0) {
     lo = kBracketStart;
-    while (F(lo) > 0) lo = lo / 2;
+    fLo = fStart;
+    while (fLo > 0) {
+      lo = lo / 2;
+      fLo = F(lo);
+    }
     hi = 2 * lo;
   } else {
     hi = kBracketStart;
-    while (F(hi) < 0) hi = 2 * hi;
+    double fHi = fStart, previous = 0, fPrevious = 0;
+    bool stepped = false;
+    while (fHi < 0) {
+      previous = hi;
+      fPrevious = fHi;
+      stepped = true;
+      hi = 2 * hi;
+      fHi = F(hi);
+    }
     lo = hi / 2;
+    // hi / 2 is the previous hi unless the doubling overflowed.
+    fLo = stepped && lo == previous ? fPrevious : F(lo);
   }
-  // F(lo) is carried along instead of evaluated again: F is a pure function of x.
-  double fLo = F(lo);
   double mid = lo;
   while (std::fabs((hi - lo) / hi) > kBracketWidth) {
     mid = (lo + hi) / 2;
@@ -184,13 +291,32 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
   state.cH = cH;
   state.cOH = Kw / cH;
 
+  // The forms with the powers of cH formed once; at cH = 0 (or beyond the finite range)
+  // PolyEval and pow as written.
+  const bool shared = cH > 0 && cH < HUGE_VAL;
+  if (shared) {
+    w.neededPowers.clear();
+    for (int32_t p = 0; p < static_cast<int32_t>(w.powers.size()); ++p)
+      if (p + w.powerLow != 0 && p + w.powerLow != 1) w.neededPowers.push_back(p);
+    SetPowers(w, cH);
+  }
+  const auto power = [&](int32_t z) {
+    return shared ? w.powers[static_cast<std::size_t>(z - w.powerLow)] : std::pow(cH, z);
+  };
   for (int32_t i = 1; i <= t.count; ++i) {
     const double c = t.conc[i];
-    const double P = PolyEval(t.polys[i].P, cH);
+    const TChargeValues& Pi = t.polys[i].P;
+    double P = 0;
+    if (shared) {
+      for (int32_t z = Pi.Min(); z <= Pi.Max(); ++z)
+        if (!PolyTermAbsent(Pi[z])) P += Pi[z] * power(z);
+    } else {
+      P = PolyEval(Pi, cH);
+    }
     const TChargeValues& L = t.cumulative[i];
     TChargeValues& form = t.formConc[i];
     for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
-      if (z != 0) form[z] = L[z] * c * std::pow(cH, z) / P;
+      if (z != 0) form[z] = L[z] * c * power(z) / P;
   }
 }
 

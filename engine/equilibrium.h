@@ -31,6 +31,22 @@ struct TEquilibriumWork {
   // Onsager-Fuoss, one entry per ion (index from 1); H is J x J, row-major from (1, 1).
   std::vector<int32_t> z;
   std::vector<double> lambda0, conc, L, omega, mu, r, rNext, s, H;
+
+  // The charge balance of the bisection. powers[z - powerLow] holds x^z of the present x for
+  // the exponents listed in neededPowers; each contributing constituent has its present terms
+  // of Q, then of P, in ascending exponent, in `terms`.
+  struct TTerm {
+    int32_t power;  // index into powers
+    double coefficient;
+  };
+  struct TContributor {
+    int32_t qBegin, pBegin, end;  // ranges of terms
+  };
+  int32_t powerLow = 0;
+  std::vector<double> powers;
+  std::vector<int32_t> neededPowers;
+  std::vector<TTerm> terms;
+  std::vector<TContributor> contributors;
 };
 
 // The caller's tables, constituents i = 1..count (entry 0 of every array unused). Each set is

@@ -39,6 +39,7 @@ void TSpeciesTables::BuildSpeciesTables(const TZWData& document) {
   Resize(N, zMin, zMax);  // cumulative constants, form concentrations and polynomials zero
 
   pKmM.resize(static_cast<std::size_t>(N) + 1);
+  refreshedPKa.resize(static_cast<std::size_t>(N) + 1);
   for (int32_t i = 1; i <= N; ++i) {
     const TConstituent& k = *constituents[static_cast<std::size_t>(i) - 1];
     names.push_back(k.name);
@@ -47,14 +48,17 @@ void TSpeciesTables::BuildSpeciesTables(const TZWData& document) {
     else
       zeroIndex.push_back(i);
     pKmM[i].Reset(chargeMin[i], chargeMax[i]);
+    refreshedPKa[i].Reset(chargeMin[i], chargeMax[i]);
     ForEachForm(k, [&](int32_t z, double pKa, double u) {
       pKmM[i][z] = pKa - 3;
+      refreshedPKa[i][z] = pKa;
       K[i][z] = ConstantOf(pKa);
       mobility[i][z] = u;
     });
     mobility[i][0] = chargeMin[i] != 0 ? mobility[i][-1] : mobility[i][1];
   }
   polyCount = N;
+  refreshedK = K;
 
   ReserveWork();
   model.Reserve(*this);
@@ -90,7 +94,13 @@ void TSpeciesTables::Refresh(const TZWData& document) {
     ++q;
     conc[q] = c;
     ForEachForm(k, [&](int32_t z, double pKa, double u) {
-      K[q][z] = ConstantOf(pKa);
+      double& lastPKa = refreshedPKa[q][z];
+      double& lastK = refreshedK[q][z];
+      if (!(pKa == lastPKa)) {
+        lastPKa = pKa;
+        lastK = ConstantOf(pKa);
+      }
+      K[q][z] = lastK;
       mobility[q][z] = u;
     });
   };

@@ -50,6 +50,9 @@ class TSpeciesTables : public TEquilibriumTables {
 
   int32_t nBGE = 0;
   std::vector<std::string> names;  // of the constituents the tables were built for
+  // The last pKa that Refresh met per form and its K = 10^(3 - pKa): a scan changes a few
+  // pKa values at most, and the same pKa gives the same K.
+  std::vector<TChargeValues> refreshedPKa, refreshedK;
   TEquilibriumState state;
   TLinearModel model;
   TMatrix eigenWork;  // M, overwritten by the QR iteration

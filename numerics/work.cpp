@@ -30,10 +30,9 @@ constexpr double gammaTiny = 1e-30;
 bool GammaArgsInvalid(double a, double x) {
   return std::isnan(a) || std::isnan(x) || x < 0 || a <= 0;
 }
-}  // namespace
 
-double GammaSeries(double a, double x, double& gln) {
-  gln = GammaLn(a);
+// The series of P(a, x) with ln Γ(a) given.
+double SeriesWithLn(double a, double x, double gln) {
   if (x <= 0) return 0;
   double ap = a;
   double del = 1 / a;
@@ -47,9 +46,12 @@ double GammaSeries(double a, double x, double& gln) {
   return sum * std::exp(-x + a * std::log(x) - gln);
 }
 
-double GammaContFrac(double a, double x, double& gln) {
-  // Modified Lentz evaluation of the continued fraction for Q(a, x).
-  gln = GammaLn(a);
+// exp of anything below this is +0.
+constexpr double expUnderflow = -746;
+
+// The continued fraction of Q(a, x) (modified Lentz) times exp(exponent), the prefactor
+// exp(-x + a ln x - ln Γ(a)).
+double ContFracScaled(double a, double x, double exponent) {
   double b = x + 1 - a;
   double c = 1 / gammaTiny;
   double d = 1 / b;
@@ -66,7 +68,48 @@ double GammaContFrac(double a, double x, double& gln) {
     h *= del;
     if (std::fabs(del - 1) < gammaTolerance) break;
   }
-  return std::exp(-x + a * std::log(x) - gln) * h;
+  return std::exp(exponent) * h;
+}
+
+// erf and erfc need P and Q at a = 1/2 only: ln Γ(1/2) is formed once (by GammaLn, so that
+// the values are those of GammaP and GammaQ to the bit) instead of at every call.
+double LnGammaHalf() {
+  static const double gln = GammaLn(0.5);
+  return gln;
+}
+
+// Q(1/2, x) by the continued fraction. Where the prefactor is +0 the value is +0 whatever the
+// fraction, which is positive and finite there (x above 700, every partial numerator
+// negative), so the fraction is not formed.
+double ContFracHalf(double x) {
+  const double exponent = -x + 0.5 * std::log(x) - LnGammaHalf();
+  if (exponent < expUnderflow) return 0.0;
+  return ContFracScaled(0.5, x, exponent);
+}
+
+double PHalf(double x) {
+  if (GammaArgsInvalid(0.5, x)) return -1;
+  if (std::isinf(x)) return 1;
+  if (x < 0.5 + 1) return SeriesWithLn(0.5, x, LnGammaHalf());
+  return 1 - ContFracHalf(x);
+}
+
+double QHalf(double x) {
+  if (GammaArgsInvalid(0.5, x)) return -1;
+  if (std::isinf(x)) return 0;
+  if (x < 0.5 + 1) return 1 - SeriesWithLn(0.5, x, LnGammaHalf());
+  return ContFracHalf(x);
+}
+}  // namespace
+
+double GammaSeries(double a, double x, double& gln) {
+  gln = GammaLn(a);
+  return SeriesWithLn(a, x, gln);
+}
+
+double GammaContFrac(double a, double x, double& gln) {
+  gln = GammaLn(a);
+  return ContFracScaled(a, x, -x + a * std::log(x) - gln);
 }
 
 double GammaP(double a, double x) {
@@ -87,12 +130,12 @@ double GammaQ(double a, double x) {
 
 double Erf(double x) {
   if (std::isnan(x)) return x;
-  return x < 0 ? -GammaP(0.5, x * x) : GammaP(0.5, x * x);
+  return x < 0 ? -PHalf(x * x) : PHalf(x * x);
 }
 
 double Erfc(double x) {
   if (std::isnan(x)) return x;
-  return x < 0 ? 1 + GammaP(0.5, x * x) : GammaQ(0.5, x * x);
+  return x < 0 ? 1 + PHalf(x * x) : QHalf(x * x);
 }
 
 double RoundD(double x, int digits) {
