@@ -15,7 +15,7 @@ bool TWindowRunControl::AfterPoint(double fractionDone) {
     pending_ = false;
     sincePush_.restart();
   }
-  QCoreApplication::processEvents();
+  if (processEvents_) QCoreApplication::processEvents();
   return stopRequested_;
 }
 

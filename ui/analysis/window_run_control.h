@@ -17,6 +17,9 @@ class TWindowRunControl : public TRunControl {
   // Escape or a second use of the start command.
   void RequestStop() { stopRequested_ = true; }
   bool StopRequested() const { return stopRequested_; }
+  // Without events (a loop that the user chose not to interrupt) nothing but the progress
+  // pushes reaches the screen, so `show` must repaint at once (QWidget::repaint).
+  void SetProcessEvents(bool process) { processEvents_ = process; }
   // Shows the last progress whatever the time since the previous push.
   void Finish();
 
@@ -27,4 +30,5 @@ class TWindowRunControl : public TRunControl {
   double lastFraction_ = 0.0;
   bool pending_ = false;
   bool stopRequested_ = false;
+  bool processEvents_ = true;
 };

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include "ui/analysis/fm_amp.h"
+#include "ui/analysis/fm_complex.h"
 #include "ui/main/fm_memo.h"
 #include "ui/main/fm_mic.h"
 #include "ui/main/form_main.h"
@@ -37,4 +39,19 @@ void TMainCalcSettings::RefreshMicellar() {
     fmMic->ShowValues();
   else
     defaults.RefreshMicellar();
+}
+
+bool TMainCalcSettings::UseHvlR() const {
+  return fmAmp != nullptr ? fmAmp->cbUseR->isChecked() : defaults.UseHvlR();
+}
+int TMainCalcSettings::Digits() const {
+  return fmAmp != nullptr ? fmAmp->digits : defaults.Digits();
+}
+
+int TMainCalcSettings::ComplexationMode() const {
+  return fmComplex != nullptr ? fmComplex->computation.computingMode : defaults.ComplexationMode();
+}
+bool TMainCalcSettings::ComplexationISCorrection() const {
+  return fmComplex != nullptr ? fmComplex->cbISL->isChecked()
+                              : defaults.ComplexationISCorrection();
 }
