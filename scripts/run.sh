@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Zonewright on an example document.
+# Installs what is missing, builds the program (the tests and benchmarks are left to the test
+# command), and starts Zonewright on an example document.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 zw_install_deps
-zw_build "$ZW_ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-app="$ZW_ROOT/build/app/zonewright"
-if [ ! -x "$app" ]; then
-  echo "Zonewright's core is built; its main window is not built yet, so there is nothing to start."
-  exit 0
-fi
-exec "$app" "${1:-$ZW_ROOT/examples/acetate-buffer.zwd}"
+zw_build "$ZW_ROOT/build" "${ZW_BUILD_OPTIONS[@]}" -- zonewright
+exec "$ZW_ROOT/build/app/zonewright" "${1:-$ZW_ROOT/examples/acetate-buffer.zwd}"

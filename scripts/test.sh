@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 zw_install_deps
 dir="$ZW_ROOT/build"
-opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZW_WERROR=ON)
+opts=("${ZW_BUILD_OPTIONS[@]}")
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$ZW_ROOT/build-asan"
   san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

@@ -191,12 +191,18 @@ std::vector<std::pair<std::string, TZWData>> ExampleDocuments(const TDBC& db) {
   TZWData phosphate = Example(db, {{"Phosphoric acid", 10}, {"Sodium", 15}},
                               {{"Chloride", "S"}, {"Sulfate", "M"}, {"Formic acid", "M"}, {"Acetic acid", "L"}});
   phosphate.voltage = -20000;
+  // Chart ranges that show every peak after Calculate!: time (min), then the shown signal.
+  acetate.chartScale = TChartScale(0, 30, -1.2, 0.6, -1, 1, -1, 1);
+  acetate.chartScaleRef = acetate.chartScale;
+  phosphate.chartScale = TChartScale(0, 15, -4.6, 1.0, -1, 1, -1, 1);
+  phosphate.chartScaleRef = phosphate.chartScale;
   // Imidazole acetate with indirect UV detection of metal cations, EOF marker at 6.5 min.
   TZWData imidazole = Example(db, {{"Imidazole", 10}, {"Acetic acid", 20}},
                               {{"Potassium", "M"}, {"Barium", "M"}, {"Calcium", "M"},
                                {"Sodium", "M"}, {"Magnesium", "M"}, {"Lithium", "S"}});
   imidazole.eofMode = TZWData::eofMarkerTimeGiven;
   imidazole.eofValue = 6.5;
+  imidazole.chartScale = TChartScale(2.5, 7.5, -1, 1, -1, 1, -0.7, 0.1);  // with the EOF marker
   imidazole.SetDisplaySignal(TZWData::signalIndirectUV + 0);
   return {{"acetate-buffer.zwd", acetate},
           {"phosphate-anions.zwd", phosphate},

@@ -67,7 +67,7 @@ TEST_F(TMainWindowTest, AnEmptyDocumentHasTheFixedColumnsRowsAndSignals) {
   EXPECT_EQ(Header(form->ListViewB).last(), "pKa(+4)");
   EXPECT_EQ(Header(form->ListViewA).mid(0, 7),
             QStringList({"Name", "Amount", "u_eff", "t_max", "EMD", "Cond. signal", "u(-4)"}));
-  EXPECT_EQ(form->ListViewA->columnWidth(5), 70);
+  EXPECT_GE(form->ListViewA->columnWidth(5), 70);  // at least; wider when its texts need it
   EXPECT_EQ(form->ListViewA->columnWidth(6), 0);
   QStringList keys;
   for (int r = 0; r < 7; ++r) keys << form->ValueListEditorSP->item(r, 0)->text();
@@ -84,7 +84,7 @@ TEST_F(TMainWindowTest, ABGEConstituentBringsAUVColumnASystemRowAndASignal) {
   EXPECT_EQ(form->ListViewA->columnCount(), 25);
   EXPECT_EQ(Header(form->ListViewA).mid(6, 3),
             QStringList({"UV [Acetic acid]", "UV [Sodium]", "UV [Chloride]"}));
-  EXPECT_EQ(form->ListViewA->columnWidth(8), 62);
+  EXPECT_GE(form->ListViewA->columnWidth(8), 62);
   EXPECT_EQ(form->ListViewA->columnWidth(9), 0);  // "u(-4)" follows the UV columns
   EXPECT_EQ(Header(form->ListViewA)[9], "u(-4)");
   ASSERT_EQ(form->ValueListEditorSP->rowCount(), 10);
@@ -125,7 +125,10 @@ TEST_F(TMainWindowTest, ResultsAreShownOnlyWhenCalculated) {
   EXPECT_EQ(form->ListViewB->topLevelItem(1)->text(8), "10.000");
   for (int column = 3; column < 12; ++column) {
     const bool shown = column >= 6 && column <= 8;  // c(-1), c(0), c(+1)
-    EXPECT_EQ(form->ListViewB->columnWidth(column), shown ? 62 : 0) << column;
+    if (shown)
+      EXPECT_GE(form->ListViewB->columnWidth(column), 62) << column;
+    else
+      EXPECT_EQ(form->ListViewB->columnWidth(column), 0) << column;
   }
   QTreeWidgetItem* potassium = form->ListViewA->topLevelItem(0);
   EXPECT_EQ(potassium->text(2), "74.100");

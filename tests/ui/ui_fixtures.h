@@ -53,7 +53,10 @@ class TScriptedDialogs : public TMainDialogs {
     if (onExecute) onExecute(dialog);
     return executeResult;
   }
-  void OpenWithShell(const QString& path) override { opened.push_back(path.toStdString()); }
+  bool OpenWithShell(const QString& path) override {
+    opened.push_back(path.toStdString());
+    return shellOpens;
+  }
 
   std::deque<TSaveAnswer> saveAnswers;
   std::deque<QString> openPaths;
@@ -64,6 +67,7 @@ class TScriptedDialogs : public TMainDialogs {
   std::vector<std::string> opened;
   std::function<void(QDialog&)> onExecute;
   int executeResult = QDialog::Accepted;
+  bool shellOpens = true;  // false: the desktop has no program for the file
 
  private:
   QString Next(const TFileDialogSpec& request, std::deque<QString>& paths) {

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "model/constituent_lists.h"
 #include "model/names.h"
@@ -47,8 +49,6 @@ TAddEditGrid::TAddEditGrid(QWidget* parent) : QTableWidget(rows, 2, parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(rowHeight);
   verticalHeader()->setMinimumSectionSize(rowHeight);
-  setColumnWidth(0, 50);
-  setColumnWidth(1, 154);
 
   for (int row = 0; row < rows; ++row) {
     auto* key = new QTableWidgetItem;
@@ -57,10 +57,23 @@ TAddEditGrid::TAddEditGrid(QWidget* parent) : QTableWidget(rows, 2, parent) {
     setItem(row, 0, key);
     SetPickList(row, {});
   }
-  setFixedSize(50 + 154 + 2 * frameWidth(), rows * rowHeight + 2 * frameWidth());
+  FitKeyColumn({});
 
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* old, QWidget* now) { FocusChanged(old, now); });
+}
+
+void TAddEditGrid::FitKeyColumn(const QStringList& keys) {
+  // The item's text margins on both sides, the grid line and the cell's one-pixel offset.
+  const int textMargin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int margins = 2 * textMargin + 2;
+  int keyWidth = 50;
+  for (const QString& key : keys)
+    keyWidth = std::max(keyWidth, fontMetrics().horizontalAdvance(key) + margins);
+  setColumnWidth(0, keyWidth);
+  setColumnWidth(1, 154);
+  setFixedSize(keyWidth + 154 + 2 * frameWidth(),
+               rows * verticalHeader()->defaultSectionSize() + 2 * frameWidth());
 }
 
 QString TAddEditGrid::Key(int row) const { return item(row, 0)->text(); }
@@ -118,6 +131,10 @@ void TAddEditGrid::InstallEditor(int row, QWidget* editor, QLineEdit* field) {
           [this, row] { modified[static_cast<std::size_t>(row)] = true; });
   field->installEventFilter(this);
   const bool focused = RowOf(QApplication::focusWidget()) == row;
+  // The previous editor is deleted only when the event loop that is running now regains
+  // control, which for an open dialog is after it closes: until then it would cover the new
+  // one and take the typing.
+  if (QWidget* previous = cellWidget(row, 1)) previous->hide();
   editors[row] = editor;
   setCellWidget(row, 1, editor);  // deletes the previous editor
   if (focused) field->setFocus(Qt::OtherFocusReason);
@@ -187,7 +204,11 @@ bool TAddEditGrid::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (row >= 0 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     if (row != currentRow) MoveTo(row);
+    // Enter checks the row itself; the focus that its message box takes must not check the
+    // row a second time and show the same box again.
+    const bool wasValidating = std::exchange(validating, true);
     emit keyDown(key->key());
+    validating = wasValidating;
     return true;
   }
   return QTableWidget::eventFilter(watched, event);
@@ -206,7 +227,12 @@ TFormAddEdit::TFormAddEdit(QWidget* parent) : QDialog(parent) {
       "Name",    "Amount",  "u(-4)",   "u(-3)",   "u(-2)",   "u(-1)",
       "u(+1)",   "u(+2)",   "u(+3)",   "u(+4)",   "pKa(-4)", "pKa(-3)",
       "pKa(-2)", "pKa(-1)", "pKa(+1)", "pKa(+2)", "pKa(+3)", "pKa(+4)"};
-  for (int row = 0; row < TAddEditGrid::rows; ++row) ValueListEditorAddEdit->SetKey(row, keys[row]);
+  QStringList allKeys{"c (mM)"};
+  for (int row = 0; row < TAddEditGrid::rows; ++row) {
+    ValueListEditorAddEdit->SetKey(row, keys[row]);
+    allKeys << keys[row];
+  }
+  ValueListEditorAddEdit->FitKeyColumn(allKeys);
 
   auto newButton = [this](const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, this);

@@ -37,6 +37,10 @@ class TAddEditGrid : public QTableWidget {
   void SetPickList(int row, const QStringList& items);
   void SetReadOnly(int row, bool readOnly);
 
+  // The key column as wide as the widest of `keys` (every key the rows can show) in the
+  // grid's font, at least 50 pixels; the value column keeps its 154 pixels.
+  void FitKeyColumn(const QStringList& keys);
+
   QWidget* Editor(int row) const;
   QLineEdit* TextField(int row) const;
   bool RowModified(int row) const { return modified[row]; }
@@ -75,6 +79,8 @@ class TAddEditGrid : public QTableWidget {
   QWidget* editors[rows] = {};
   bool modified[rows] = {};
   int currentRow = 0;
+  // A row is being checked (also by Enter): the focus that its message boxes take is not the
+  // user's and checks nothing.
   bool validating = false;
 };
 

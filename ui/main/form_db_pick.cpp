@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "files/database_file.h"
 #include "files/database_list.h"
@@ -79,12 +80,14 @@ TFormDBPick::TFormDBPick(QWidget* parent) : QDialog(parent) {
     }
   }
   ListViewC->installEventFilter(this);
+  columns = TColumnFit(ListViewC, ListViewC->header());
 
   auto newAction = [this](const char* name, const QString& caption, const QString& hint) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
     action->setToolTip(hint.section('|', 0, 0));
     action->setStatusTip(hint.section('|', 1));
+    action->setIconText(caption);  // the tool buttons keep the dots of "Add..." and "Edit..."
     addAction(action);
     return action;
   };
@@ -166,6 +169,9 @@ int TFormDBPick::Execute(bool modifyMode) {
 void TFormDBPick::Refill() {
   TListViewItems items(ListViewC);
   ShowInList(workingCopy, items);
+  std::vector<int> widths(17, 62);
+  widths[0] = 150;
+  columns.Fit(widths);
 }
 
 int TFormDBPick::SelectedIndex() const {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/constituent_lists.h"
+#include "ui/main/list_columns.h"
 
 class QAction;
 class QPushButton;
@@ -79,6 +80,8 @@ class TFormDBPick : public QDialog {
 
   // One per column, false at start, inverted by every click on the column.
   std::array<bool, 17> columnFlags{};
+  // The list's widths: the texts' widths, at least 150 for the names and 62 for the numbers.
+  TColumnFit columns;
 };
 
 // The window object of the program; null until created at start.

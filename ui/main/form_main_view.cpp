@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cmath>
+#include <vector>
 
 #include "model/document.h"
 #include "numerics/format.h"
@@ -135,12 +136,18 @@ void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {
     SetMobilityAndPKa(item, 12, b);
   }
   DeleteRowsFrom(ListViewB, nBGE);
-  // A form-concentration column shows only when some constituent has a value in it.
-  for (int column = 3; column < 12; ++column) {
-    bool used = false;
-    for (int i = 0; i < ListViewB->topLevelItemCount() && !used; ++i)
-      used = !ListViewB->topLevelItem(i)->text(column).isEmpty();
-    ListViewB->setColumnWidth(column, used ? 62 : 0);
+  {
+    // A form-concentration column shows only when some constituent has a value in it; the
+    // mobility and pKa columns are there for sorting only.
+    std::vector<int> widths = {150, 62, 62};
+    for (int column = 3; column < 12; ++column) {
+      bool used = false;
+      for (int i = 0; i < ListViewB->topLevelItemCount() && !used; ++i)
+        used = !ListViewB->topLevelItem(i)->text(column).isEmpty();
+      widths.push_back(used ? 62 : 0);
+    }
+    widths.resize(28, 0);
+    columnsB.Fit(widths);
   }
 
   // Analytes: six fixed columns, one UV column per BGE constituent, mobilities and pKa.
@@ -148,7 +155,11 @@ void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {
   if (ListViewA->columnCount() != columns) {
     const int oldUV = ListViewA->columnCount() - 22;
     std::vector<int> widths;
-    for (int k = 0; k < std::min(oldUV, nBGE); ++k) widths.push_back(ListViewA->columnWidth(6 + k));
+    std::vector<bool> userWidths;
+    for (int k = 0; k < std::min(oldUV, nBGE); ++k) {
+      widths.push_back(ListViewA->columnWidth(6 + k));
+      userWidths.push_back(columnsA.UserWidth(6 + k));
+    }
     QStringList captions;
     for (int column = 0; column < 6; ++column) captions << ListViewA->headerItem()->text(column);
     for (int k = 0; k < nBGE; ++k) captions << QString();
@@ -157,11 +168,14 @@ void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {
     ListViewA->setColumnCount(columns);
     ListViewA->setHeaderLabels(captions);
     for (int k = 0; k < nBGE; ++k) {
-      ListViewA->setColumnWidth(6 + k, k < static_cast<int>(widths.size()) ? widths[k] : 62);
+      const std::size_t kept = static_cast<std::size_t>(k);
+      if (kept < widths.size() && userWidths[kept])
+        columnsA.SetUserWidth(6 + k, widths[kept]);
+      else
+        columnsA.SetWidth(6 + k, kept < widths.size() ? widths[kept] : 62);
       ListViewA->headerItem()->setTextAlignment(6 + k, right);
     }
-    for (int column = columns - 16; column < columns; ++column)
-      ListViewA->setColumnWidth(column, 0);
+    for (int column = columns - 16; column < columns; ++column) columnsA.SetWidth(column, 0);
   }
   for (int k = 0; k < nBGE; ++k)
     ListViewA->headerItem()->setText(6 + k, "UV [" + Text(data.bge[k].name) + "]");
@@ -185,6 +199,12 @@ void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {
     SetMobilityAndPKa(item, 6 + nBGE, a);
   }
   DeleteRowsFrom(ListViewA, nAnalytes);
+  {
+    std::vector<int> widths = {150, 62, 62, 62, 62, 70};
+    widths.resize(static_cast<std::size_t>(6 + nBGE), 62);
+    widths.resize(static_cast<std::size_t>(columns), 0);
+    columnsA.Fit(widths);
+  }
 
   // System parameters.
   QTableWidget* sp = ValueListEditorSP;
@@ -216,6 +236,8 @@ void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {
                               : QString();
     SetSPCell(sp, 6 + k, 1, value);
   }
+  // The keys' column fits the longest key; the values take the rest.
+  columnsSP.Fit(0, ValueListEditorRP->columnWidth(0));
 
   // The signal choice and the ionic-strength box.
   for (int k = 0; k < nBGE; ++k) {

@@ -11,8 +11,9 @@ namespace {
 TQtMainDialogs qtDialogs;
 TMainDialogs* installed = &qtDialogs;
 
-QString RunFileDialog(QWidget* parent, const TFileDialogSpec& request, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(parent, request.title);
+QString RunFileDialog(QWidget* parent, const TFileDialogSpec& request,
+                      QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(parent, request.title, request.directory);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
@@ -48,8 +49,9 @@ QString TQtMainDialogs::SaveFileName(QWidget* parent, const TFileDialogSpec& req
 
 int TQtMainDialogs::Execute(QDialog& dialog) { return dialog.exec(); }
 
-void TQtMainDialogs::OpenWithShell(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool TQtMainDialogs::OpenWithShell(const QString& path) {
+  // False when no launcher (xdg-open and the like) was found; Qt only says so on stderr.
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 TMainDialogs& MainDialogs() { return *installed; }

@@ -15,6 +15,7 @@ struct TFileDialogSpec {
   QString title;
   QString defaultSuffix;  // appended when the chosen name has none
   QString filter;         // Qt filter list, entries separated by ";;"
+  QString directory = {};  // the folder the dialog starts in; empty: the working folder
 };
 
 class TMainDialogs {
@@ -28,8 +29,9 @@ class TMainDialogs {
   virtual QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) = 0;
   // Runs the dialog modally; its result (QDialog::Accepted, Rejected or a done() code).
   virtual int Execute(QDialog& dialog) = 0;
-  // Opens an existing file with the desktop's application for it.
-  virtual void OpenWithShell(const QString& path) = 0;
+  // Opens an existing file with the desktop's application for it; false when the desktop has
+  // no program to hand it to.
+  virtual bool OpenWithShell(const QString& path) = 0;
 };
 
 class TQtMainDialogs : public TMainDialogs {
@@ -38,7 +40,7 @@ class TQtMainDialogs : public TMainDialogs {
   QString OpenFileName(QWidget* parent, const TFileDialogSpec& request) override;
   QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) override;
   int Execute(QDialog& dialog) override;
-  void OpenWithShell(const QString& path) override;
+  bool OpenWithShell(const QString& path) override;
 };
 
 // The installed dialogs; with none installed, Qt's. The installer keeps the object alive.
