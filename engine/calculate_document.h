@@ -20,7 +20,8 @@ int CalculateDocument(TZWData& document, bool verbose);
 
 // CalculateDocument without the electropherogram synthesis (97-99 % of its time), for the
 // analysis windows' recalculated copies, whose trace nobody reads: every other result is the
-// same; the copy's electropherogram is left empty.
+// same; the copy's electropherogram is left empty, and the apex and eigenpeak times that the
+// synthesis reads off it keep their values.
 int CalculateDocumentResults(TZWData& document, bool verbose);
 
 // Installs CalculateDocument as the model's document calculator (model/calculator.h), which
