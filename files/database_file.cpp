@@ -1,5 +1,7 @@
 #include "files/database_file.h"
 
+#include <new>
+
 #include "files/byte_stream.h"
 #include "files/document_records.h"
 #include "files/file_access.h"
@@ -42,7 +44,7 @@ std::string DatabaseBytes(const TDBC& database) {
 
 void SaveDatabase(const TDBC& database, const std::string& path) {
   const std::string bytes = DatabaseBytes(database);
-  if (!WriteFileReplacing(path, bytes)) RaiseError(cannotCreate);
+  ReplaceFileOrRaise(path, bytes, cannotCreate);
 }
 
 void SaveDatabase(const TDBC& database) { SaveDatabase(database, DatabasePath()); }
@@ -70,6 +72,8 @@ bool LoadDatabaseBytes(TDBC& database, std::string_view bytes) {
     for (int32_t i = 0; ok && i < count; ++i) ok = ReadConstituentRecord(reader, read[i]);
   } catch (const TZWError&) {
     ok = false;
+  } catch (const std::bad_alloc&) {
+    ok = false;  // more records than memory holds: the file is no database all the same
   }
   if (!ok) return Refuse(database, "Invalid database file");
   database = std::move(read);
@@ -78,8 +82,16 @@ bool LoadDatabaseBytes(TDBC& database, std::string_view bytes) {
 
 bool LoadDatabase(TDBC& database, const std::string& path) {
   database.Resize(0);
-  std::string bytes;
-  if (!ReadFileBytes(path, bytes)) return Refuse(database, "Cannot find database file");
+  std::string bytes, failure;
+  // A database has the same records as a document, so the same size bounds it.
+  switch (ReadFileBytes(path, bytes, maxDocumentFileBytes, failure)) {
+    case TReadOutcome::failed:
+      return Refuse(database, "Cannot find database file");
+    case TReadOutcome::tooLarge:
+      return Refuse(database, "Invalid database file");
+    case TReadOutcome::read:
+      break;
+  }
   return LoadDatabaseBytes(database, bytes);
 }
 

@@ -1,5 +1,7 @@
 #include "files/document_file.h"
 
+#include <new>
+
 #include "files/byte_stream.h"
 #include "files/document_records.h"
 #include "files/file_access.h"
@@ -76,8 +78,7 @@ std::string DocumentBytes(const TZWData& d) {
 }
 
 void SaveDocument(const TZWData& document, const std::string& fileName) {
-  const std::string bytes = DocumentBytes(document);
-  if (!WriteFileReplacing(fileName, bytes)) RaiseError(cannotCreate);
+  ReplaceFileOrRaise(fileName, DocumentBytes(document), cannotCreate);
 }
 
 int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::string& fileName) {
@@ -97,6 +98,8 @@ int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::stri
         ok = ReadVersion11Body(reader, read);
       } catch (const TZWError&) {
         ok = false;  // a list operation refused a value: the file is bad all the same
+      } catch (const std::bad_alloc&) {
+        ok = false;  // so is a file that needs more memory than there is
       }
       if (!ok) return Refuse(document, "Invalid file");
       document = std::move(read);
@@ -109,6 +112,6 @@ int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::stri
 
 int LoadDocument(TZWData& document, const std::string& fileName) {
   std::string bytes;
-  if (!ReadFileBytes(fileName, bytes)) RaiseError("Cannot find file");
+  if (!ReadDocumentFile(fileName, bytes)) return Refuse(document, "Invalid file");
   return LoadDocumentBytes(document, bytes, fileName);
 }

@@ -9,17 +9,21 @@
 
 #include "model/document.h"
 
-// Writes the document into the file, replacing it (TZWData::SaveToFile). Raises
-// TZWError("Cannot create file") when the file cannot be written; a text that the file cannot
-// hold raises "Cannot create file" followed by a line naming it. The document and any
-// existing file are unchanged when it raises.
+// Writes the document into the file, replacing it (TZWData::SaveToFile; files/file_access.h
+// says how links and write-protected files are treated). Raises TZWError("Cannot create
+// file\n" + the path and the system's reason) when the file cannot be written, and "Cannot
+// create file" followed by a line naming it for a text that the file cannot hold. The
+// document and any existing file are unchanged when it raises.
 void SaveDocument(const TZWData& document, const std::string& fileName);
 
 // Reads the file into the document (TZWData::LoadFromFile): 0 when the document now holds the
 // file's content, 1 when the file could not be used, after an error box; the document is
 // then blank (TZWData::Reset). A file that cannot be opened raises TZWError("Cannot find
-// file") and leaves the document untouched. The document takes the file's content only when
-// the whole file was read.
+// file\n" + the path and the system's reason) and leaves the document untouched; a file
+// larger than any document (maxDocumentFileBytes) is an invalid file and is not read. The
+// document takes the file's content only when the whole file was read. A file that holds
+// more constituents than a document may (files/document_records.h), or whose reading runs
+// out of memory, is an invalid file too.
 int LoadDocument(TZWData& document, const std::string& fileName);
 
 // The bytes SaveDocument writes; raises as SaveDocument does for a text the file cannot hold.

@@ -1,9 +1,25 @@
 #include "files/document_records.h"
 
+#include "files/file_access.h"
 #include "model/checked_access.h"
+#include "numerics/errors.h"
 
-bool ReadRecordCount(TByteReader& reader, std::size_t minRecordBytes, int32_t& count) {
-  return reader.Int32(count) && count >= 0 &&
+bool ReadDocumentFile(const std::string& path, std::string& bytes) {
+  std::string failure;
+  switch (ReadFileBytes(path, bytes, maxDocumentFileBytes, failure)) {
+    case TReadOutcome::read:
+      return true;
+    case TReadOutcome::tooLarge:
+      return false;
+    case TReadOutcome::failed:
+      break;
+  }
+  RaiseError("Cannot find file\n" + failure);
+}
+
+bool ReadRecordCount(TByteReader& reader, std::size_t minRecordBytes, int32_t& count,
+                     int32_t maxCount) {
+  return reader.Int32(count) && count >= 0 && count <= maxCount &&
          static_cast<std::size_t>(count) <= reader.Remaining() / minRecordBytes;
 }
 
@@ -24,13 +40,14 @@ bool ReadConstituentRecord(TByteReader& reader, TConstituent& constituent) {
 
 bool ReadConstituentLists(TByteReader& reader, TZWData& document) {
   int32_t nBGE, nAnalytes;
-  if (!ReadRecordCount(reader, minBGERecordBytes, nBGE)) return false;
+  if (!ReadRecordCount(reader, minBGERecordBytes, nBGE, maxBGECount)) return false;
   document.SetCounts(nBGE, 0);
   for (int32_t i = 0; i < nBGE; ++i) {
     TConstituentB& b = document.bge[i];
     if (!ReadConstituentRecord(reader, b) || !reader.FiniteDouble(b.c)) return false;
   }
-  if (!ReadRecordCount(reader, minAnalyteRecordBytes, nAnalytes)) return false;
+  if (!ReadRecordCount(reader, minAnalyteRecordBytes, nAnalytes, maxAnalyteCount))
+    return false;
   document.SetCounts(nBGE, nAnalytes);
   for (int32_t i = 0; i < nAnalytes; ++i) {
     TConstituentA& a = document.analytes[i];

@@ -1,5 +1,7 @@
 #include "files/ini_file.h"
 
+#include <stdexcept>
+
 #include "numerics/format.h"
 
 namespace {
@@ -20,8 +22,12 @@ std::string Folded(std::string_view s) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string_view text) {
+TIniFile::TIniFile(std::string_view text, std::size_t maxEntries) {
   std::map<std::string, std::string>* current = nullptr;
+  std::size_t entries = 0;
+  const auto count = [&](bool added) {
+    if (added && ++entries > maxEntries) throw std::length_error("too many INI entries");
+  };
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find_first_of("\r\n", start);
@@ -33,14 +39,19 @@ TIniFile::TIniFile(std::string_view text) {
 
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      current = &sections[Folded(TrimBlanks(line.substr(1, line.size() - 2)))];
+      const auto [section, added] =
+          sections.try_emplace(Folded(TrimBlanks(line.substr(1, line.size() - 2))));
+      count(added);
+      current = &section->second;
       continue;
     }
     const std::size_t equals = line.find('=');
     if (current == nullptr || equals == std::string_view::npos) continue;
     // emplace keeps an existing entry: the first occurrence wins.
-    current->emplace(Folded(TrimBlanks(line.substr(0, equals))),
-                     std::string(TrimBlanks(line.substr(equals + 1))));
+    count(current
+              ->emplace(Folded(TrimBlanks(line.substr(0, equals))),
+                        std::string(TrimBlanks(line.substr(equals + 1))))
+              .second);
   }
 }
 

@@ -6,6 +6,7 @@
 // a section wins, and a section that appears twice is read as one. Lines before the first
 // section and lines without '=' are ignored. Lines end with LF, CR LF or CR.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +14,10 @@
 
 class TIniFile {
  public:
-  explicit TIniFile(std::string_view text);
+  // At most maxEntries sections and keys are kept (a repeated key or section is not kept
+  // again); a text with more raises std::length_error, so that a hostile file cannot make the
+  // reader hold many times its size in memory.
+  explicit TIniFile(std::string_view text, std::size_t maxEntries = SIZE_MAX);
 
   bool SectionExists(const std::string& section) const;
   std::size_t SectionCount() const { return sections.size(); }

@@ -1,6 +1,7 @@
 #include "files/old_formats.h"
 
 #include <cmath>
+#include <new>
 #include <optional>
 
 #include "files/byte_stream.h"
@@ -65,6 +66,10 @@ struct TRejection {
 
 const char* const missingSection = "\nFile read error: missing section";
 
+// Sections and keys a text document may hold: the most constituents (document_records.h) with
+// up to 16 keys each (a constituent has at most 9), and the few sections of the run.
+constexpr std::size_t maxIniEntries = 16 * (std::size_t{maxBGECount} + maxAnalyteCount + 16);
+
 // Sets the decimal separator to '.' for its lifetime and restores the previous one.
 class TDecimalPointScope {
  public:
@@ -103,7 +108,8 @@ void CheckNumberedSections(const TIniFile& ini, const char* prefix, int32_t n) {
 void ReadTextConstituent(const TIniFile& ini, const std::string& section, bool neutralAllowed,
                          TConstituent& c) {
   const std::optional<std::string> name = ini.ReadString(section, "name");
-  if (!name) Reject("\nFile read error: wrong name");
+  // A NUL inside a name could never be saved again.
+  if (!name || name->find('\0') != std::string::npos) Reject("\nFile read error: wrong name");
   c.SetName(*name);
   const std::optional<int> charge = ini.ReadInteger(section, "charge");
   if (!charge || *charge < -3 || *charge > 3 || (*charge == 0 && !neutralAllowed))
@@ -173,7 +179,7 @@ void ImportText(const TIniFile& ini, const std::string& fileName, TZWData& d) {
 
   if (!ini.SectionExists("bge")) Reject(missingSection);
   const std::optional<int> nBGE = ini.ReadInteger("bge", "ions");
-  if (!nBGE) Reject("\nFile read error: Wrong BGE constituents count");
+  if (!nBGE || *nBGE > maxBGECount) Reject("\nFile read error: Wrong BGE constituents count");
   if (*nBGE < 0) d.SetCounts(*nBGE, 0);  // raises the index error: an invalid file
   CheckNumberedSections(ini, "bge", *nBGE);
   d.SetCounts(*nBGE, 0);
@@ -185,13 +191,15 @@ void ImportText(const TIniFile& ini, const std::string& fileName, TZWData& d) {
     if (!c) Reject("\nFile read error: wrong concentration");
     b.c = *c;
   }
-  // "NONE" is the name of a constituent that was never set.
-  for (int32_t i = d.bge.Count() - 1; i >= 0; --i)
-    if (d.bge[i].name == "NONE") d.RemoveBGE(i);
+  // "NONE" is the name of a constituent that was never set. Removed in one pass: no analyte
+  // is read yet, so only the list and the eigen vectors (SetCounts) follow the removal.
+  std::erase_if(d.bge.items, [](const TConstituentB& b) { return b.name == "NONE"; });
+  d.SetCounts(d.bge.Count(), 0);
 
   if (!ini.SectionExists("analytes")) Reject(missingSection);
   const std::optional<int> nAnalytes = ini.ReadInteger("analytes", "ions");
-  if (!nAnalytes) Reject("\nFile read error: Wrong analytes count");
+  if (!nAnalytes || *nAnalytes > maxAnalyteCount)
+    Reject("\nFile read error: Wrong analytes count");
   if (*nAnalytes < 0) d.SetCounts(d.bge.Count(), *nAnalytes);  // raises the index error
   CheckNumberedSections(ini, "analyte", *nAnalytes);
   d.SetCounts(d.bge.Count(), *nAnalytes);
@@ -231,6 +239,8 @@ int ImportBinaryVersion10(TZWData& document, std::string_view bytes, const std::
     ok = ReadVersion10Body(reader, read);
   } catch (const TZWError&) {
     ok = false;
+  } catch (const std::bad_alloc&) {
+    ok = false;
   }
   if (!ok) return Refuse(document, "Invalid file");
   document = std::move(read);
@@ -244,7 +254,7 @@ int ImportTextVersion(TZWData& document, std::string_view bytes, const std::stri
   {
     TDecimalPointScope decimalPoint;
     try {
-      ImportText(TIniFile(IniText(bytes)), fileName, read);
+      ImportText(TIniFile(IniText(bytes), maxIniEntries), fileName, read);
     } catch (const TRejection& rejection) {
       error = fileName + rejection.message;
     } catch (const std::exception&) {
@@ -265,6 +275,6 @@ int LoadOldVersionBytes(TZWData& document, std::string_view bytes, const std::st
 
 int LoadOldVersion(const std::string& fileName, TZWData& document) {
   std::string bytes;
-  if (!ReadFileBytes(fileName, bytes)) RaiseError("Cannot find file");
+  if (!ReadDocumentFile(fileName, bytes)) return Refuse(document, "Invalid file");
   return LoadOldVersionBytes(document, bytes, fileName);
 }

@@ -11,7 +11,7 @@
 
 // 0 when the document holds the converted content, 1 when the file could not be used (an
 // error box was shown and the document is blank). A file that cannot be opened raises
-// TZWError("Cannot find file"). A file that starts with the product name (in any case) and
+// TZWError("Cannot find file\n" + the path and the system's reason). A file that starts with the product name (in any case) and
 // its NUL is read as version 1.0, any other file as the text format.
 int LoadOldVersion(const std::string& fileName, TZWData& document);
 

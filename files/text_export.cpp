@@ -229,5 +229,5 @@ std::string ExportText(const TZWData& document, int part, const std::string& cap
 
 void ExportToFile(const TZWData& document, const std::string& fileName, int part) {
   const std::string text = ExportText(document, part, ApplicationTitle());
-  if (!WriteFileReplacing(fileName, text)) RaiseError("Cannot create file");
+  ReplaceFileOrRaise(fileName, text, "Cannot create file");
 }

@@ -25,7 +25,7 @@ enum : int { exportData = 0, exportElectropherogram = 1, exportAll = 2 };
 std::string ExportText(const TZWData& document, int part, const std::string& caption);
 
 // Writes ExportText(document, part, ApplicationTitle()) into the file, replacing it as a whole
-// (files/file_access.h). Raises TZWError("Cannot create file") when the file cannot be
-// written; then any existing file is unchanged and no partial file is left. Nothing is
-// written when ExportText raises.
+// (files/file_access.h). Raises TZWError("Cannot create file\n" + the path and the system's
+// reason) when the file cannot be written; then any existing file is unchanged and no
+// partial file is left. Nothing is written when ExportText raises.
 void ExportToFile(const TZWData& document, const std::string& fileName, int part);

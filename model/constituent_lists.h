@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/checked_access.h"
@@ -46,7 +47,8 @@ class TCV {
     SwapItems(index, index == Count() - 1 ? 0 : index + 1);
   }
 
-  // Duplicate names (trimmed, upper-cased), then each element's own problems under the heading
+  // Duplicate names (trimmed, upper-cased), each once with its number of occurrences when it
+  // occurs more than twice, then each element's own problems under the heading
   // "\n" + position from 1 + label + name + "'):\n". Empty when valid.
   virtual std::string Validate(bool checkResults, bool checkDatabase) const {
     return ValidateWith("\nMultiple occurence of '", ". constituent ('", checkResults,
@@ -69,19 +71,40 @@ class TCV {
   std::string ValidateWith(const std::string& duplicatePrefix, const std::string& label,
                            bool checkResults, bool checkDatabase) const {
     std::string text;
-    std::vector<std::string> keys;
-    keys.reserve(items.size());
-    for (const T& item : items) keys.push_back(NameKey(item.name));
-    for (std::size_t i = 0; i < items.size(); ++i)
-      for (std::size_t j = i + 1; j < items.size(); ++j)
-        if (keys[i] == keys[j])
-          text += duplicatePrefix + items[i].name + "'. Names of constituents must be unique.\n";
+    for (const auto& [first, occurrences] : DuplicateNames()) {
+      const std::string times =
+          occurrences > 2 ? " (" + std::to_string(occurrences) + " times)" : std::string();
+      text += duplicatePrefix + items[first].name + "'" + times +
+              ". Names of constituents must be unique.\n";
+    }
     for (std::size_t i = 0; i < items.size(); ++i) {
       const std::string own = items[i].Validate(checkResults, checkDatabase);
       if (!own.empty())
         text += "\n" + std::to_string(i + 1) + label + items[i].name + "'):\n" + own;
     }
     return text;
+  }
+
+  // Each name that occurs more than once, as (first position, number of occurrences), in the
+  // order of the first positions. Sorting positions by name keeps this n log n: a list of
+  // thousands of equal names is reported once, not once per pair.
+  std::vector<std::pair<std::size_t, std::size_t>> DuplicateNames() const {
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const T& item : items) keys.push_back(NameKey(item.name));
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::pair<std::size_t, std::size_t>> duplicates;
+    for (std::size_t g = 0; g < order.size();) {
+      std::size_t end = g + 1;
+      while (end < order.size() && keys[order[end]] == keys[order[g]]) ++end;
+      if (end - g > 1) duplicates.emplace_back(order[g], end - g);  // stable: order[g] is first
+      g = end;
+    }
+    std::sort(duplicates.begin(), duplicates.end());
+    return duplicates;
   }
 
   // Sorts a permutation and applies it afterwards, so that a comparator that raises leaves

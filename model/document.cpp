@@ -94,6 +94,42 @@ void TZWData::ClearResults() {
   electropherogram.points.clear();
 }
 
+namespace {
+
+// The first `bytes` bytes of a UTF-8 line, not ending inside a character.
+std::string CutLine(const std::string& line, std::size_t bytes) {
+  while (bytes > 0 && (static_cast<unsigned char>(line[bytes]) & 0xC0) == 0x80) --bytes;
+  return line.substr(0, bytes) + "\u2026";
+}
+
+// A validation text as a message box can show it: a document of thousands of constituents,
+// or one with a name of megabytes, would otherwise fill the screen many times over.
+std::string Readable(const std::string& text) {
+  std::string shown;
+  std::size_t lines = 0, more = 0, start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t length = end - start;
+    const std::size_t lineStart = start;
+    start = end + 1;
+    if (lines == TZWData::validationLines) {
+      if (length > 0) ++more;
+      continue;
+    }
+    ++lines;
+    const std::string line = text.substr(lineStart, length);
+    shown += line.size() > TZWData::validationLineBytes
+                 ? CutLine(line, TZWData::validationLineBytes)
+                 : line;
+    if (end < text.size()) shown += '\n';
+  }
+  if (more > 0) shown += "\u2026 and " + std::to_string(more) + " more\n";
+  return shown;
+}
+
+}  // namespace
+
 std::string TZWData::Validate(bool checkResults, bool checkDatabase) const {
   // Negated comparisons, so that a NaN fails the check it takes part in.
   std::string text;
@@ -112,7 +148,7 @@ std::string TZWData::Validate(bool checkResults, bool checkDatabase) const {
     if (!(resistivity >= 0)) text += "Resistivity must be positive.\n";
     if (!(bufferCapacity >= 0)) text += "Buffer capacity must be positive.\n";
   }
-  return text;
+  return Readable(text);
 }
 
 bool TZWData::Calculate() {

@@ -7,6 +7,7 @@
 // eigenmobilities and eigenpeakTimes have nBGE entries, analytes.nBGE = nBGE and every
 // analyte's uv has nBGE entries, entry k belonging to BGE constituent k.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,8 +86,12 @@ class TZWData {
 
   // Run parameters, then the BGE list, then the analyte list; with checkResults also the form
   // concentrations and the ionic strength, conductivity, resistivity and buffer capacity.
-  // Every message ends in "\n"; empty means valid.
+  // Every message ends in "\n"; empty means valid. The text is for a message box: past
+  // validationLines lines it ends in "… and N more" (N the further non-empty lines), and a
+  // line longer than validationLineBytes is cut and ends in "…".
   virtual std::string Validate(bool checkResults, bool checkDatabase) const;
+  static constexpr std::size_t validationLines = 30;
+  static constexpr std::size_t validationLineBytes = 300;
 
   // Clears the results, refuses invalid inputs (error box) and constituents that contradict
   // their namesakes in DBC (warning box), runs the installed engine (model/calculator.h) with

@@ -44,14 +44,21 @@ const TNumberLocale& NumberLocale() { return CurrentLocale(); }
 void SetNumberLocale(const TNumberLocale& locale) { CurrentLocale() = locale; }
 
 TNumberLocale MachineNumberLocale() {
-  TNumberLocale result;
   try {
-    const std::locale machine("");
-    result.decimalSeparator = std::use_facet<std::numpunct<char>>(machine).decimal_point();
+    return NumberLocaleOf(std::locale(""));
   } catch (const std::exception&) {
-    result.decimalSeparator = '.';  // the environment names a locale that is not installed
+    return NumberLocaleFor('.');  // the environment names a locale that is not installed
   }
-  // Spreadsheets split a line at the list separator, so it must differ from the decimal one.
-  result.listSeparator = result.decimalSeparator == ',' ? ';' : ',';
+}
+
+TNumberLocale NumberLocaleOf(const std::locale& locale) {
+  const char point = std::use_facet<std::numpunct<char>>(locale).decimal_point();
+  return NumberLocaleFor(point > ' ' && point < 127 ? point : '.');
+}
+
+TNumberLocale NumberLocaleFor(char decimalSeparator) {
+  TNumberLocale result;
+  result.decimalSeparator = decimalSeparator;
+  result.listSeparator = decimalSeparator == ',' ? ';' : ',';
   return result;
 }

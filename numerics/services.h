@@ -3,6 +3,7 @@
 // regional number format. The GUI installs implementations; tests install recorders.
 // Nothing here owns what it is given: the installer keeps the object alive while installed.
 
+#include <locale>
 #include <string>
 
 enum class TBoxKind { Information, Warning, Error, Plain };
@@ -42,4 +43,12 @@ const std::string& ApplicationTitle();
 // The regional number format that number texts use; at start, the machine's locale.
 const TNumberLocale& NumberLocale();
 void SetNumberLocale(const TNumberLocale& locale);
+// The format of the environment's C++ locale, NumberLocaleOf(std::locale("")).
 TNumberLocale MachineNumberLocale();
+// The decimal separator of a C++ locale with its list separator; '.' for a locale whose
+// decimal point is no ASCII character.
+TNumberLocale NumberLocaleOf(const std::locale& locale);
+// The format for a decimal separator: the list separator is ';' where the decimal separator
+// is ',' and ',' elsewhere, since spreadsheets split a line at it and the two must differ.
+// Every source of the regional format (the machine's, the GUI's) goes through this rule.
+TNumberLocale NumberLocaleFor(char decimalSeparator);

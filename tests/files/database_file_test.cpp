@@ -162,7 +162,9 @@ TEST_F(DatabaseFileTest, FailedSaveRaisesAndKeepsTheOldFile) {
     SaveDatabase(SampleDatabase(), folder.File("none/Zonewright.dbc"));
     ADD_FAILURE() << "saved";
   } catch (const TZWError& e) {
-    EXPECT_STREQ(e.what(), "Cannot create database file");
+    EXPECT_EQ(std::string(e.what()), "Cannot create database file\n" +
+                                         folder.File("none/Zonewright.dbc") +
+                                         ": No such file or directory");
   }
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"Zonewright.dbc"});

@@ -186,12 +186,18 @@ TEST_F(DocumentFileTest, OlderVersionsAndForeignFilesGoToTheImporter) {
 
 TEST_F(DocumentFileTest, MissingFileRaisesAndLeavesTheDocumentAlone) {
   TZWData d = SampleDocument();
-  for (const std::string& path : {folder.File("missing.zwd"), folder.path.string()}) {
+  // The box's first line is the system's text, the second the path and the system's reason.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder.File("missing.zwd"), "No such file or directory"},
+      {folder.path.string(), "Is a directory"},
+      {folder.File("missing/doc.zwd"), "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
     try {
       LoadDocument(d, path);
       ADD_FAILURE() << "no exception for " << path;
     } catch (const TZWError& e) {
-      EXPECT_STREQ(e.what(), "Cannot find file");
+      EXPECT_EQ(std::string(e.what()), "Cannot find file\n" + path + ": " + reason);
     }
   }
   ExpectSameStoredMembers(d, SampleDocument());
@@ -306,7 +312,7 @@ TEST_F(DocumentFileTest, FailedWriteLeavesTheOldFileByteForByte) {
     try {
       SaveDocument(SampleDocument(), path);
     } catch (const TZWError& e) {
-      raised = std::string(e.what()) == "Cannot create file";
+      raised = std::string(e.what()) == "Cannot create file\n" + path + ": File too large";
     }
   }
 
@@ -315,17 +321,109 @@ TEST_F(DocumentFileTest, FailedWriteLeavesTheOldFileByteForByte) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.zwd"});
 }
 
-TEST_F(DocumentFileTest, UnwritableTargetsRaiseCannotCreateFile) {
-  std::filesystem::create_directory(folder.path / "folder.zwd");
-  for (const std::string& path : {folder.File("no/such/folder/doc.zwd"), folder.File("folder.zwd")}) {
+TEST_F(DocumentFileTest, UnwritableTargetsRaiseCannotCreateFileWithThePathAndTheReason) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.path / "folder.zwd");
+  fs::create_symlink("loop-b.zwd", folder.path / "loop-a.zwd");
+  fs::create_symlink("loop-a.zwd", folder.path / "loop-b.zwd");
+  fs::create_symlink("gone/doc.zwd", folder.path / "into-missing.zwd");
+  const std::string protectedFile = folder.File("protected.zwd");
+  WriteBytes(protectedFile, "keep me");
+  ASSERT_EQ(chmod(protectedFile.c_str(), 0444), 0);
+  fs::create_symlink("protected.zwd", folder.path / "to-protected.zwd");
+  // The path named is the file that was refused: the link's target where there is one.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {folder.File("no/such/folder/doc.zwd"),
+       folder.File("no/such/folder/doc.zwd") + ": No such file or directory"},
+      {folder.File("folder.zwd"), folder.File("folder.zwd") + ": Is a directory"},
+      {folder.File("loop-a.zwd"), folder.File("loop-a.zwd") + ": Too many levels of symbolic links"},
+      {folder.File("into-missing.zwd"),
+       folder.File("gone/doc.zwd") + ": No such file or directory"},
+      {protectedFile, protectedFile + ": the file is write-protected"},
+      {folder.File("to-protected.zwd"), protectedFile + ": the file is write-protected"},
+  };
+  for (const auto& [path, detail] : cases) {
     try {
       SaveDocument(SampleDocument(), path);
       ADD_FAILURE() << path;
     } catch (const TZWError& e) {
-      EXPECT_STREQ(e.what(), "Cannot create file");
+      EXPECT_EQ(std::string(e.what()), "Cannot create file\n" + detail);
     }
   }
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"folder.zwd"});
+  EXPECT_EQ(ReadBytes(protectedFile), "keep me");
+  struct stat info {};
+  ASSERT_EQ(stat(protectedFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"folder.zwd", "into-missing.zwd", "loop-a.zwd", "loop-b.zwd",
+                                      "protected.zwd", "to-protected.zwd"}));
+  EXPECT_TRUE(fs::is_symlink(folder.path / "into-missing.zwd"));
+}
+
+// The system lets the superuser write into any folder; run as root, the test saves as the
+// user nobody for the while.
+class TScopedUnprivilegedUser {
+ public:
+  TScopedUnprivilegedUser() : saved(geteuid()) {
+    if (saved == 0) active = seteuid(65534) == 0;
+  }
+  ~TScopedUnprivilegedUser() {
+    if (active) {
+      EXPECT_EQ(seteuid(saved), 0);
+    }
+  }
+  TScopedUnprivilegedUser(const TScopedUnprivilegedUser&) = delete;
+  TScopedUnprivilegedUser& operator=(const TScopedUnprivilegedUser&) = delete;
+
+ private:
+  uid_t saved;
+  bool active = false;
+};
+
+TEST_F(DocumentFileTest, AFolderWithoutWritePermissionNamesItsReason) {
+  const std::string path = folder.File("doc.zwd");
+  SaveDocument(BlankDocument(), path);
+  // The file itself may be written by anyone: only the folder refuses the new file.
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+  std::string message;
+  {
+    TScopedUnprivilegedUser user;
+    try {
+      SaveDocument(SampleDocument(), path);
+    } catch (const TZWError& e) {
+      message = e.what();
+    }
+  }
+  ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+  EXPECT_EQ(message, "Cannot create file\n" + path + ": Permission denied");
+  EXPECT_EQ(ReadBytes(path), DocumentBytes(BlankDocument()));
+}
+
+TEST_F(DocumentFileTest, ADanglingLinkIsSavedThroughToTheFileItNames) {
+  namespace fs = std::filesystem;
+  fs::create_directory(folder.path / "sub");
+  struct TCase {
+    const char* link;
+    const char* target;  // as written in the link
+    const char* created;
+  };
+  const TCase cases[] = {
+      {"relative.zwd", "sub/new.zwd", "sub/new.zwd"},
+      {"chain.zwd", "relative2.zwd", "sub/chained.zwd"},  // a link to a dangling link
+      {"sub/up.zwd", "../up-target.zwd", "up-target.zwd"},
+  };
+  fs::create_symlink("sub/chained.zwd", folder.path / "relative2.zwd");
+  for (const TCase& c : cases) {
+    fs::create_symlink(c.target, folder.path / c.link);
+    SaveDocument(SampleDocument(), folder.File(c.link));
+    EXPECT_TRUE(fs::is_symlink(folder.path / c.link)) << c.link;
+    EXPECT_EQ(ReadBytes(folder.File(c.created)), SampleLayout().bytes) << c.link;
+  }
+  const fs::path absolute = folder.path / "sub" / "absolute.zwd";
+  fs::create_symlink(absolute, folder.path / "absolute-link.zwd");
+  SaveDocument(SampleDocument(), folder.File("absolute-link.zwd"));
+  EXPECT_EQ(ReadBytes(absolute.string()), SampleLayout().bytes);
 }
 
 TEST_F(DocumentFileTest, ReplacingKeepsPermissionsAndWritesThroughALink) {

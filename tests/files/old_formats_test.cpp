@@ -294,7 +294,7 @@ TEST_F(OldFormatsTest, TextRejectionsNameTheFileAndTheProblem) {
   const auto remove = [](const char* s, const char* k) -> TChange {
     return [=](TIniText& t) { t.Remove(s, k); };
   };
-  const auto set = [](const char* s, const char* k, const char* v) -> TChange {
+  const auto set = [](const char* s, const char* k, std::string v) -> TChange {
     return [=](TIniText& t) { t.Set(s, k, v); };
   };
   const auto drop = [](const char* s) -> TChange { return [=](TIniText& t) { t.RemoveSection(s); }; };
@@ -327,7 +327,10 @@ TEST_F(OldFormatsTest, TextRejectionsNameTheFileAndTheProblem) {
       {set("bge", "ions", "two"), "\nFile read error: Wrong BGE constituents count"},
       {set("bge3", "name", "x"), sections},
       {drop("bge2"), missing},
-      {set("bge", "ions", "2147483647"), missing},
+      {set("bge", "ions", "1000"), missing},  // the most that is read: no section allocated
+      {set("bge", "ions", "1001"), "\nFile read error: Wrong BGE constituents count"},
+      {set("bge", "ions", "2147483647"), "\nFile read error: Wrong BGE constituents count"},
+      {set("bge1", "name", std::string("Acetic\0acid", 11)), "\nFile read error: wrong name"},
       {remove("bge1", "name"), "\nFile read error: wrong name"},
       {remove("bge1", "charge"), charge},
       {set("bge1", "charge", "4"), charge},
@@ -341,6 +344,8 @@ TEST_F(OldFormatsTest, TextRejectionsNameTheFileAndTheProblem) {
       {set("analyte1", "charge", "0"), charge},
       {set("analyte2", "name", "x"), sections},
       {set("analytes", "ions", "3"), missing},
+      {set("analytes", "ions", "10000"), missing},
+      {set("analytes", "ions", "10001"), "\nFile read error: Wrong analytes count"},
   };
   for (const auto& [change, message] : cases) {
     TIniText t = Version40();
@@ -351,6 +356,19 @@ TEST_F(OldFormatsTest, TextRejectionsNameTheFileAndTheProblem) {
     EXPECT_EQ(LastBox(), path + message + "\n");
     ExpectBlank(d, message);
   }
+}
+
+// A NUL inside a name would pass validation and then make every save fail.
+TEST_F(OldFormatsTest, ANulInsideANameIsRefusedAsTheWriterWouldRefuseIt) {
+  std::string bytes = ReadBytes(std::string(ZW_TEST_DATA) + "/files/document-v40.zwd");
+  const std::string name = "name=Acetic acid";
+  const std::size_t at = bytes.find(name);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, name.size(), std::string("name=Acetic\0acid", 16));
+  TZWData d;
+  EXPECT_EQ(Import(bytes, d), 1);
+  EXPECT_EQ(LastBox(), std::string(path) + "\nFile read error: wrong name\n");
+  ExpectBlank(d, "NUL");
 }
 
 TEST_F(OldFormatsTest, NegativeCountsAreInvalidFiles) {

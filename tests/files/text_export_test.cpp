@@ -356,7 +356,7 @@ TEST_F(TextExportTest, FailedExportLeavesTheOldFile) {
       message = e.what();
     }
   }
-  EXPECT_EQ(message, "Cannot create file");
+  EXPECT_EQ(message, "Cannot create file\n" + path + ": File too large");
   EXPECT_EQ(ReadBytes(path), "old content\r\n");
 
   // A document that names a missing BGE constituent's signal, and a part the dialog does not
@@ -371,7 +371,9 @@ TEST_F(TextExportTest, FailedExportLeavesTheOldFile) {
     ExportToFile(d, folder.File("no/such/folder/export.csv"), exportData);
     ADD_FAILURE() << "exported into a missing folder";
   } catch (const TZWError& e) {
-    EXPECT_STREQ(e.what(), "Cannot create file");
+    EXPECT_EQ(std::string(e.what()), "Cannot create file\n" +
+                                         folder.File("no/such/folder/export.csv") +
+                                         ": No such file or directory");
   }
 }
 

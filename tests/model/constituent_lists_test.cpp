@@ -86,12 +86,27 @@ TEST(ConstituentListMove, IndexOutsideTheListRaises) {
   EXPECT_EQ(NamesOf(list), (std::vector<std::string>{"A", "B"}));
 }
 
-TEST(ConstituentListValidate, DuplicateNamesOnePerPair) {
-  TConstituentBVector list = BgeList({"NaCl", "x", "nacl ", "NACL"});
-  list.items[2].name = "nacl ";  // kept untrimmed, as a direct write may leave it
+// Each duplicated name once, under the name of its first occurrence and in the order of the
+// first occurrences; more than two occurrences are counted (one line per pair grew as n^2).
+TEST(ConstituentListValidate, DuplicateNamesOncePerName) {
   const std::string p = "\nBGE constituents:\nMultiple occurence of '";
-  const std::string s = "'. Names of constituents must be unique.\n";
-  EXPECT_EQ(list.Validate(false, false), p + "NaCl" + s + p + "NaCl" + s + p + "nacl " + s);
+  const std::string s = ". Names of constituents must be unique.\n";
+  struct TCase {
+    std::vector<std::string> names;
+    std::string expected;
+  };
+  const std::vector<TCase> cases = {
+      {{"NaCl", "x", "nacl ", "NACL"}, p + "NaCl' (3 times)" + s},
+      {{"Tris", "TRIS"}, p + "Tris'" + s},
+      {{"B", "A", "y", "a", "b", "b"}, p + "B' (3 times)" + s + p + "A'" + s},
+      {{"A", "B", "C"}, ""},
+  };
+  for (const TCase& c : cases) {
+    TConstituentBVector list = BgeList(c.names);
+    for (std::size_t i = 0; i < c.names.size(); ++i)
+      list.items[i].name = c.names[i];  // kept untrimmed, as a direct write may leave it
+    EXPECT_EQ(list.Validate(false, false), c.expected) << c.names.size();
+  }
 }
 
 TEST(ConstituentListValidate, HeadingsPerListKind) {

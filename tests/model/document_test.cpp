@@ -380,3 +380,46 @@ TEST(DocumentCalculator, InstalledByTheEngineLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message box cannot show thousands of problems: the text keeps its first lines and counts
+// the further non-empty ones; a line of a huge name is cut without breaking a character.
+TEST(DocumentValidate, TextOfManyProblemsIsCutToAReadableLength) {
+  TZWData d;
+  d.Reset();
+  const int32_t n = 100;
+  d.SetCounts(0, n);  // n default analytes, all named NONE and without charge states
+  // The whole text, line by line: the duplicate message, then four lines per analyte.
+  std::vector<std::string> lines = {"", "Analytes:",
+                                    "Multiple occurence of 'NONE' (100 times). Names of "
+                                    "constituents must be unique."};
+  for (int32_t k = 1; k <= n; ++k)
+    for (const std::string& line : {std::string(), std::to_string(k) + ". analyte ('NONE'):",
+                                    std::string("Name must be other than 'NONE'."),
+                                    std::string("Invalid valency range")})
+      lines.push_back(line);
+  std::string expected;
+  for (std::size_t i = 0; i < TZWData::validationLines; ++i) expected += lines[i] + "\n";
+  std::size_t more = 0;
+  for (std::size_t i = TZWData::validationLines; i < lines.size(); ++i) more += !lines[i].empty();
+  expected += "\xE2\x80\xA6 and " + std::to_string(more) + " more\n";
+  EXPECT_EQ(d.Validate(false, false), expected);
+
+  // One analyte with a name of 1000 two-byte characters (U+00E9).
+  std::string name;
+  for (int k = 0; k < 1000; ++k) name += "\xC3\xA9";
+  d.SetCounts(0, 1);
+  d.analytes[0].SetName(name);
+  d.analytes[0].SetNPos(1);
+  d.analytes[0].u = {30};
+  d.analytes[0].pKa = {9};
+  d.analytes[0].amount = "XXL";
+  const std::string text = d.Validate(false, false);
+  const std::string heading = "1. analyte ('";  // 13 bytes, then the name
+  const std::size_t kept = (TZWData::validationLineBytes - heading.size()) / 2 * 2;
+  EXPECT_EQ(text, "\n" + heading + name.substr(0, kept) + "\xE2\x80\xA6\n" +
+                      "  Amount must be 'S', 'M', 'L', or 'XL'.\n");
+}
+
+}  // namespace

@@ -268,6 +268,61 @@ TEST(EigenSolver, QRAlgRMOfTheExactZeroMatrix) {
   }
 }
 
+namespace {
+
+// The off-diagonal 1-norms of column i (c) and row i (r), for i = 1..n.
+std::vector<std::pair<double, double>> OffDiagonalNorms(const TMatrix& m) {
+  std::vector<std::pair<double, double>> norms;
+  for (int i = 1; i <= m.nrows; ++i) {
+    double c = 0, r = 0;
+    for (int j = 1; j <= m.ncols; ++j)
+      if (j != i) {
+        c += std::fabs(m[j][i]);
+        r += std::fabs(m[i][j]);
+      }
+    norms.emplace_back(c, r);
+  }
+  return norms;
+}
+
+// What a finished balancing leaves: a sweep rescales row and column i by f = 2^k only while
+// that lowers c + r by 5 %; with c f^2 kept within [r/2, 2r] that stops exactly when
+// 3/7 <= c/r <= 7/3 for every i whose norms are not 0.
+void ExpectBalanced(const TMatrix& m) {
+  const double slack = 1 + 64 * kEps;
+  const std::vector<std::pair<double, double>> norms = OffDiagonalNorms(m);
+  for (std::size_t i = 0; i < norms.size(); ++i) {
+    const auto [c, r] = norms[i];
+    if (c == 0 || r == 0) continue;
+    EXPECT_GT(c / r * slack, 3.0 / 7.0) << "row and column " << i + 1;
+    EXPECT_LT(c / r / slack, 7.0 / 3.0) << "row and column " << i + 1;
+  }
+}
+
+}  // namespace
+
+// A well-scaled matrix made badly scaled by a diagonal similarity with powers of 2: the
+// balancing must take the scaling out again, so its norm drops back to that of the original.
+TEST(EigenReductions, BalancingUndoesABadDiagonalScaling) {
+  const TMatrix a = Rows({{2, -1, 3, 1}, {1, 4, -2, 2}, {-3, 2, 1, 1}, {1, 1, 2, -1}});
+  const std::vector<double> d = {std::ldexp(1.0, 20), std::ldexp(1.0, 7), 1, std::ldexp(1.0, -15)};
+  TMatrix scaled(a);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 4; ++j) scaled[i][j] = d[i - 1] * a[i][j] / d[j - 1];
+  auto frobenius = [](const TMatrix& m) {
+    double s = 0;
+    for (int i = 1; i <= m.nrows; ++i)
+      for (int j = 1; j <= m.ncols; ++j) s += m[i][j] * m[i][j];
+    return std::sqrt(s);
+  };
+  const TMatrix balanced = TMatrix::Balancing(scaled);
+  ExpectBalanced(balanced);
+  EXPECT_GT(frobenius(scaled), 1e8 * frobenius(a));  // the test matrix is badly scaled
+  // Balancing is exact in radix 2 and leaves the ratios within [3/7, 7/3], so each entry is
+  // off its original by at most a few powers of 2.
+  EXPECT_LT(frobenius(balanced), 8 * frobenius(a));
+}
+
 TEST(EigenReductions, BalancingAndHessenbergAreSimilarities) {
   const TMatrix a = Rows({{1, 1e4, 0.3, 2}, {1e-4, 2, 5, 1e-3}, {4, 3e3, -1, 2}, {7, 1e-2, 3, 0}});
   const Eigen::VectorXcd reference = ToEigen(a).eigenvalues();
@@ -289,6 +344,7 @@ TEST(EigenReductions, BalancingAndHessenbergAreSimilarities) {
       EXPECT_EQ(std::frexp(balanced[i][j] / a[i][j], &e), 0.5);
     }
   }
+  ExpectBalanced(balanced);
   const TMatrix hessenberg = TMatrix::UHessenberg(a);
   EXPECT_LT(sameSpectrum(hessenberg), kSpectralTol * rho);
   for (int i = 3; i <= 4; ++i)

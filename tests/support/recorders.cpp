@@ -12,5 +12,5 @@ bool TRecordingMessages::Confirm(const std::string& caption, const std::string& 
 
 namespace {
 // Tests expect '.' unless they switch the locale themselves, whatever the machine uses.
-const bool dotLocale = (SetNumberLocale({'.', ','}), true);
+const bool dotLocale = (SetNumberLocale(NumberLocaleFor('.')), true);
 }  // namespace

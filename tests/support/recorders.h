@@ -37,12 +37,12 @@ class TRecordingShell : public TAppShell {
   std::vector<std::string> titles;
 };
 
-// Sets the regional number format for the scope and restores the previous one.
+// Sets the regional decimal separator for the scope, with the list separator that the core's
+// rule gives it (NumberLocaleFor), and restores the previous format.
 class TScopedLocale {
  public:
-  explicit TScopedLocale(char decimalSeparator)
-      : saved(NumberLocale()) {
-    SetNumberLocale({decimalSeparator, decimalSeparator == ',' ? ';' : ','});
+  explicit TScopedLocale(char decimalSeparator) : saved(NumberLocale()) {
+    SetNumberLocale(NumberLocaleFor(decimalSeparator));
   }
   ~TScopedLocale() { SetNumberLocale(saved); }
   TScopedLocale(const TScopedLocale&) = delete;

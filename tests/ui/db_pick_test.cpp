@@ -148,7 +148,9 @@ TEST_F(TDBPickTest, AFailedSaveLeavesTheDatabaseAndTheDialogAsTheyWere) {
     dbPick->BitBtnOK->click();
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Error);
-    EXPECT_EQ(messages.boxes[0].text, "Cannot create database file");
+    EXPECT_EQ(messages.boxes[0].text, "Cannot create database file\n" +
+                                          Path("missing-folder/Zonewright.dbc") +
+                                          ": No such file or directory");
     // Memory and disk still agree; the edit stays in the dialog for another try or Cancel.
     EXPECT_EQ(Names(DBC), Names(before));
     EXPECT_EQ(dbPick->workingCopy.Count(), before.Count() - 1);

@@ -572,7 +572,8 @@ TEST_F(ExportPrintCommandsTest, CancelledOrFailedExportsChangeNothing) {
   Script(exportAll, TFormEPMode::mrOk);
   form->ActionExport->trigger();
   ASSERT_EQ(messages.boxes.size(), 1u);
-  EXPECT_EQ(messages.boxes[0].text, "Cannot create file");
+  EXPECT_EQ(messages.boxes[0].text, "Cannot create file\n" + Path("missing-folder/out.csv") +
+                                        ": No such file or directory");
 }
 
 TEST_F(ExportPrintCommandsTest, PrintPrintsThePartChosenAndSharesTheChoiceWithExport) {

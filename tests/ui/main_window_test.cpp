@@ -157,7 +157,8 @@ TEST_F(TMainWindowTest, OpenReplacesTheDocumentOnlyWhenItWasReadAndIsValid) {
   form->ActionOpen->trigger();
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Error);
-  EXPECT_EQ(messages.boxes[0].text, "Cannot find file");
+  EXPECT_EQ(messages.boxes[0].text,
+            "Cannot find file\n" + Path("socket.zwd") + ": No such device or address");
   EXPECT_EQ(ZWData.bge.Count(), 2);
   EXPECT_EQ(ZWGlobal.FileName, valid.toStdString());
   EXPECT_TRUE(ZWGlobal.Modified);

@@ -48,11 +48,10 @@ void TQtAppShell::SetTitle(const std::string& title) {
   if (mainWindow) mainWindow->setWindowTitle(QString::fromStdString(title));
 }
 
-TNumberLocale SystemNumberLocale() {
-  TNumberLocale result;
-  const QString point = QLocale::system().decimalPoint();
-  // A separator outside ASCII cannot be written into the core's byte texts; keep '.' then.
-  if (point.size() == 1 && point[0].unicode() < 128) result.decimalSeparator = point[0].toLatin1();
-  result.listSeparator = result.decimalSeparator == ',' ? ';' : ',';
-  return result;
+TNumberLocale SystemNumberLocale() { return NumberLocaleOf(QLocale::system()); }
+
+TNumberLocale NumberLocaleOf(const QLocale& locale) {
+  const QString point = locale.decimalPoint();
+  const bool ascii = point.size() == 1 && point[0].unicode() > ' ' && point[0].unicode() < 127;
+  return NumberLocaleFor(ascii ? point[0].toLatin1() : '.');
 }

@@ -2,6 +2,7 @@
 // The core's services (numerics/services.h) bound to Qt: message boxes as QMessageBox, the
 // application title as the main window's caption, the number locale from QLocale::system().
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ class TQtAppShell : public TAppShell {
   QPointer<QWidget> mainWindow;
 };
 
-// The regional decimal separator of QLocale::system(); the list separator is ';' where the
-// decimal separator is ',' and ',' elsewhere, so that the two always differ.
+// The regional format of QLocale::system(), NumberLocaleOf(QLocale::system()).
 TNumberLocale SystemNumberLocale();
+// The decimal separator of a Qt locale with the core's list separator for it
+// (NumberLocaleFor); '.' for a decimal sign outside ASCII, which the core's byte texts cannot
+// hold.
+TNumberLocale NumberLocaleOf(const QLocale& locale);
