@@ -203,6 +203,11 @@ TComplexationStatus TComplexation::CalculateLigandMode() {
   TSquare a{};
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) a[i][j] = (i == j ? ueffA : 0.0) - m[i][j];
+  // det(ueffA I - M) is the characteristic polynomial of M at ueffA: it passes through zero
+  // wherever a system eigenmobility of the copy crosses ueffA as cL moves (the analyte zone
+  // comigrating with a system zone), and the slopes and S then have a true simple pole. In
+  // mode 3 a ligand that exhausts the buffer shifts the pH and sweeps a system zone past
+  // ueffA; only an exact zero is refused, the plot shows the pole as a sharp spike.
   std::array<double, 4> x{};
   if (!SolveCramer(a, r, n, x)) return TComplexationStatus::singular;
   slopes = x;

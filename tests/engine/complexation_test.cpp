@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <Eigen/Eigenvalues>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -345,6 +347,141 @@ TEST(ComplexationLigandModes, CopyAtCLAgainstFiniteDifferences) {
     if (n == 4) bracket += -(ueffA / k0) * K(3) * a(3);
     EXPECT_LT(RelativeError(x.sEmd, 2 * bracket), 1e-9);
     EXPECT_LT(RelativeError(x.ueffL, ueffL), 4 * kEps);
+  }
+}
+
+// Sodium acetate (pH 4.8) with a divalent ligand and its counterion, both at cL: past
+// cL ~ 8 mM the ligand uses up the buffer, the pH falls and an anionic system zone speeds up
+// from -17 to -4 (1e-9 m2/(V s)), passing ueffA ~ -8.58 near cL = 9.0 mM (8.84 mM with the
+// ionic-strength correction, whose derivatives M leaves out).
+TZWData AcetateLigandDocument(bool correction) {
+  return MakeDocument({Bge("Acetic acid", 20, buffers::Acetate()),
+                       Bge("Sodium", 10, {{1, 16.0, 51.9}}), Bge("Ligand", 2, StrongAnion(-2, 30)),
+                       Bge("Counterion", 2, buffers::Sodium())},
+                      {}, correction);
+}
+
+// det(ueffA I - M) = prod(ueffA - lambda_k), from Eigen's eigenvalues of the computation's M.
+double CharacteristicAtUeffA(const TComplexation& x, double* nearest) {
+  Eigen::Matrix4d M;
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) M(r, c) = x.m[r][c];
+  const Eigen::Vector4cd lambda = Eigen::EigenSolver<Eigen::Matrix4d>(M).eigenvalues();
+  std::complex<double> det = 1;
+  double gap = std::numeric_limits<double>::infinity();
+  for (int k = 0; k < 4; ++k) {
+    det *= x.ueffA - lambda(k);
+    if (std::abs(x.ueffA - lambda(k)) < gap) {
+      gap = std::abs(x.ueffA - lambda(k));
+      *nearest = lambda(k).real();
+    }
+  }
+  EXPECT_LT(std::fabs(det.imag()), 1e-6 * std::fabs(det.real()) + 1e-60);
+  return det.real();
+}
+
+// The sharp peak of S in mode 3 is a simple pole of the closed form: a system eigenmobility
+// of the copy meets ueffA, det(ueffA I - M) changes sign once, S changes sign through it
+// with S (cL - cL*) tending to one residue from both sides, and away from it S agrees with M
+// and K by finite differences of the copy solved by Eigen.
+TEST(ComplexationLigandModes, PeakOfSIsThePoleWhereASystemZoneMeetsTheAnalyte) {
+  struct TCase {
+    bool correction;
+    double lo, hi;  // a bracket of the pole found by a scan
+  } cases[] = {{false, 8.95, 9.05}, {true, 8.80, 8.85}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "correction " << c.correction);
+    TPrepared p(AcetateLigandDocument(c.correction));
+    double nearest = 0;
+    // One sign change of the determinant over a scan with the plot's step of 0.05 mM.
+    int changes = 0;
+    double previous = 0;
+    for (double cL = 8.0; cL <= 10.0 + 1e-9; cL += 0.05) {
+      ASSERT_EQ(p.At(cL), TComplexationStatus::ok);
+      const double det = CharacteristicAtUeffA(p.computation, &nearest);
+      if (previous != 0 && (det > 0) != (previous > 0)) {
+        ++changes;
+        EXPECT_GT(cL, c.lo);
+        EXPECT_LT(cL, c.hi + 0.05);
+      }
+      previous = det;
+    }
+    EXPECT_EQ(changes, 1);
+
+    // Bisection on the sign of the determinant.
+    double lo = c.lo, hi = c.hi;
+    ASSERT_EQ(p.At(lo), TComplexationStatus::ok);
+    const bool loPositive = CharacteristicAtUeffA(p.computation, &nearest) > 0;
+    ASSERT_EQ(p.At(hi), TComplexationStatus::ok);
+    ASSERT_NE(CharacteristicAtUeffA(p.computation, &nearest) > 0, loPositive);
+    for (int i = 0; i < 40; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      ASSERT_EQ(p.At(mid), TComplexationStatus::ok);
+      ((CharacteristicAtUeffA(p.computation, &nearest) > 0) == loPositive ? lo : hi) = mid;
+    }
+    const double pole = 0.5 * (lo + hi);
+    ASSERT_EQ(p.At(pole), TComplexationStatus::ok);
+    CharacteristicAtUeffA(p.computation, &nearest);
+    // The eigenmobility moves ~10 (1e-9 m2/(V s)) per mM, the bracket is 1e-13 mM wide.
+    EXPECT_LT(std::fabs(nearest - p.computation.ueffA), 1e-6 * std::fabs(p.computation.ueffA));
+
+    // A simple pole S = R/(cL - cL*) + B + O(cL - cL*): the symmetric estimate of R at
+    // 1e-3 and 1e-4 mM differs by O(1e-6), the one-sided ones by B d.
+    auto residue = [&](double d) {
+      EXPECT_EQ(p.At(pole + d), TComplexationStatus::ok);
+      const double above = p.computation.sEmd;
+      EXPECT_EQ(p.At(pole - d), TComplexationStatus::ok);
+      return 0.5 * d * (above - p.computation.sEmd);
+    };
+    const double r3 = residue(1e-3), r4 = residue(1e-4);
+    EXPECT_LT(RelativeError(r3, r4), 1e-5);
+    ASSERT_EQ(p.At(pole - 1e-4), TComplexationStatus::ok);
+    const double below = p.computation.sEmd;
+    ASSERT_EQ(p.At(pole + 1e-4), TComplexationStatus::ok);
+    EXPECT_LT(below * p.computation.sEmd, 0.0);
+    EXPECT_GT(std::fabs(below), 100 * 1e-9);
+
+    if (c.correction) continue;  // the differences would carry the correction's derivatives
+    for (double cL : {pole - 0.05, pole + 0.05, 8.0, 9.6}) {
+      SCOPED_TRACE(cL);
+      ASSERT_EQ(p.At(cL), TComplexationStatus::ok);
+      const TComplexation& x = p.computation;
+      const TZWData copy = x.workDocument;
+      auto flux = [](const TZWData& d, int r) {
+        return d.bge[r].c * d.bge[r].uEff / d.conductivity;
+      };
+      Eigen::Matrix4d M;
+      Eigen::Vector4d K;
+      for (int col = 0; col < 4; ++col) {
+        const double h = 1e-5 * copy.bge[col].c;
+        TZWData up = copy, down = copy;
+        up.bge[col].c += h;
+        down.bge[col].c -= h;
+        ASSERT_EQ(CalculateDocumentResults(up, false), 1);
+        ASSERT_EQ(CalculateDocumentResults(down, false), 1);
+        K(col) = (up.conductivity - down.conductivity) / (2 * h);
+        for (int r = 0; r < 4; ++r)
+          M(r, col) = copy.conductivity * (flux(up, r) - flux(down, r)) / (2 * h) * 1e-9;
+      }
+      const double s = -1, zAbs = 2, kx = 4.037, ux = 8.82e-9, uL = kLigandU * 1e-9;
+      const double f = kx * cL / (1 + kx * cL);
+      const double ueffA = s * ux * f, k0 = p.document.conductivity;
+      const double H = kF * zAbs * f * (ux - uL);
+      const TZWData& d = p.document;
+      const Eigen::Vector4d r(-(d.bge[0].uEff * 1e-9 * d.bge[0].c / k0) * H,
+                              -(d.bge[1].uEff * 1e-9 * d.bge[1].c / k0) * H,
+                              -(s * uL * cL / k0) * H + cL * s * (ux - uL) * kx * (1 - f),
+                              -(d.bge[3].uEff * 1e-9 * cL / k0) * H);
+      const Eigen::Vector4d a =
+          (ueffA * Eigen::Matrix4d::Identity() - M).fullPivLu().solve(r);
+      const double g3 = s * kx * (1 - f) * (1 - f) * ux - (ueffA / k0) * K(2);
+      const double g0 =
+          -(ueffA / k0) * kF * zAbs * f * (ux - uL) - ueffA * kx * (1 - f) * (1 - f);
+      const double S =
+          2 * (-(ueffA / k0) * (K(0) * a(0) + K(1) * a(1) + K(3) * a(3)) + g3 * a(2) + g0);
+      // Differences good to ~1e-8, amplified 0.05 mM from the pole by ~1e2.
+      EXPECT_LT(RelativeError(x.sEmd, S), 1e-5);
+    }
   }
 }
 
