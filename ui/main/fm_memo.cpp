@@ -43,6 +43,9 @@ class TfmMemo::TMemoReport : public TReportSink {
     if (atEnd) bar->setValue(bar->maximum());
   }
   void Clear() override {
+    // "Always Clear" clears before every equilibrium solve; a scan must not pay for resetting
+    // an empty document thousands of times.
+    if (!HasLines()) return;
     memo.clear();
     emptyLineAppended = false;
   }

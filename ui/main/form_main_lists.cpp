@@ -343,7 +343,9 @@ void TFormMain::Complex1Click() {
 }
 
 void TFormMain::Graph1Click() {
-  if (fmGraph) MainDialogs().Execute(*fmGraph);
+  if (!fmGraph) return;
+  fmGraph->openOnActivate = ZWData.bge.Count() == 0;
+  MainDialogs().Execute(*fmGraph);
 }
 
 void TFormMain::BC1Click() {
