@@ -443,6 +443,9 @@ void TFormMain::CreateControls() {
     ListViewA->setColumnWidth(5, 70);
     for (int column = 6; column < 22; ++column) ListViewA->setColumnWidth(column, 0);
   }
+  columnsB = TColumnFit(ListViewB, ListViewB->header());
+  columnsA = TColumnFit(ListViewA, ListViewA->header());
+  columnsSP = TColumnFit(ValueListEditorSP, ValueListEditorSP->horizontalHeader());
   right->addWidget(ListViewA, 2);
 
   right->addWidget(NewLabel("Electropherogram", area));
@@ -504,6 +507,9 @@ void TFormMain::ConnectControls() {
   click(bnAmp, &TFormMain::bnAmpClick);
   click(bnMic, &TFormMain::bnMicClick);
   click(bnMemo, &TFormMain::bnMemoClick);
+  click(Button1, &TFormMain::Button1Click);
+  click(Button2, &TFormMain::Button2Click);
+  click(Button3, &TFormMain::Button3Click);
 
   TRunParameterEditor* rp = ValueListEditorRP;
   rp->selectCell = [this](int row) { return ValueListEditorRPSelectCell(row); };
@@ -650,7 +656,7 @@ void TFormMain::OpenDocument(const QString& path, bool atStart) {
 }
 
 void TFormMain::ActionOpenExecute() {
-  const QString path = MainDialogs().OpenFileName(this, openDialog);
+  const QString path = ChooseFile(false, openDialog);
   if (!path.isEmpty()) ActionOpenAccept(path);
 }
 
@@ -670,7 +676,7 @@ void TFormMain::ActionSaveExecute() {
 }
 
 void TFormMain::ActionSaveAsExecute() {
-  const QString path = MainDialogs().SaveFileName(this, saveAsDialog);
+  const QString path = ChooseFile(true, saveAsDialog);
   if (!path.isEmpty()) ActionSaveAsAccept(path);
 }
 
@@ -683,11 +689,24 @@ void TFormMain::ActionSaveAsAccept(const QString& path) {
 }
 
 void TFormMain::ActionExportExecute() {
-  const QString path = MainDialogs().SaveFileName(this, exportDialog);
+  const QString path = ChooseFile(true, exportDialog);
   if (!path.isEmpty()) ActionExportAccept(path);
 }
 
 void TFormMain::ActionExitExecute() { close(); }
+
+QString TFormMain::ChooseFile(bool save, const TFileDialogSpec& request) {
+  TFileDialogSpec spec = request;
+  spec.directory = lastFolder;
+  if (ZWGlobal.FileName != "Untitled") {
+    spec.directory = QFileInfo(QString::fromStdString(ZWGlobal.FileName)).absolutePath();
+    if (lastFolder.isEmpty()) lastFolder = spec.directory;  // a document from the command line
+  }
+  const QString path =
+      save ? MainDialogs().SaveFileName(this, spec) : MainDialogs().OpenFileName(this, spec);
+  if (!path.isEmpty()) lastFolder = QFileInfo(path).absolutePath();
+  return path;
+}
 
 QLineEdit* TFormMain::EditedTextField() const {
   return qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -749,7 +768,10 @@ void TFormMain::ActionSwitchCalcModeExecute() {
 void TFormMain::OpenHelpDocument(const QString& relativePath) {
   const QString path = helpFolder + "/" + relativePath;
   if (QFileInfo(path).isFile()) {
-    MainDialogs().OpenWithShell(path);
+    // Without a viewer the desktop would only complain on stderr and Help would look dead.
+    if (!MainDialogs().OpenWithShell(path))
+      ShowError("Cannot open '" + path.toStdString() + "'.",
+                "No program to open PDF files was found.");
     return;
   }
   QString text = "File '" + path + "' not found!";

@@ -19,6 +19,8 @@
 
 #include "engine/calc_results.h"
 #include "engine/settings.h"
+#include "engine/stability_scan.h"
+#include "ui/main/list_columns.h"
 #include "ui/main/main_settings.h"
 
 class QAction;
@@ -39,6 +41,7 @@ class QTreeWidget;
 class TMainChart;
 class TRunParameterEditor;
 class TZWData;
+struct TFileDialogSpec;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -107,6 +110,12 @@ class TFormMain : public QMainWindow {
   void BC1Click();
   void bnMicClick();
   void bnMemoClick();
+  // The developer tools (form_main_tools.cpp): NumDer, the stability scan with the tool's
+  // grid, the HVL-R test. RunStabilityScan is the scan on any grid.
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void RunStabilityScan(const TStabilityScanGrid& grid);
   // The list events: a selection enables Remove and Edit (and the moves with two rows or
   // more); Insert adds, Delete removes and a double click edits the selected row; a click on
   // a column header sorts by it, in the direction that the column's flag gives.
@@ -250,6 +259,10 @@ class TFormMain : public QMainWindow {
   // the exception leaves the current document as it was).
   void OpenDocument(const QString& path, bool atStart);
   void OpenHelpDocument(const QString& relativePath);
+  // The Open, Save As or Export dialog, started in the document's folder (for an untitled
+  // document the folder of the last chosen file); the chosen path, empty when cancelled.
+  QString ChooseFile(bool save, const TFileDialogSpec& request);
+  QString lastFolder;
   void ShowCalculationCommands(bool shown);
   QLineEdit* EditedTextField() const;
 
@@ -268,6 +281,8 @@ class TFormMain : public QMainWindow {
   // flags, come and go at column 6 as BGE constituents do.
   void FitAnalyteSortFlags();
   std::array<bool, 28> sortFlagsB{};
+  // The widths of the two lists' and the system parameters' columns, fitted to their texts.
+  TColumnFit columnsB, columnsA, columnsSP;
   std::vector<bool> sortFlagsA = std::vector<bool>(22, false);
 };
 
