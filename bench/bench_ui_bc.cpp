@@ -5,12 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QString>
 
 #include "bc_search_document.h"
 #include "model/document.h"
+#include "offscreen_benchmarks.h"
 #include "ui/analysis/fm_bc.h"
 
 namespace {
@@ -43,12 +43,4 @@ BENCHMARK(BM_BCWindow8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunOffscreenBenchmarks(argc, argv); }

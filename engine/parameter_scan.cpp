@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "engine/calc_results.h"
 #include "engine/run_control.h"
@@ -269,14 +270,46 @@ TScanStatus CheckScan(const TScanRequest& r, int32_t N, bool twoD) {
   return TScanStatus::completed;
 }
 
+namespace {
+
+// CheckScan for a scan about to run; a refusal of its variables also invalidates the results.
+TScanStatus CheckScanFor(TScanResults& results, const TScanRequest& request, int32_t N,
+                         bool twoD) {
+  const TScanStatus status = CheckScan(request, N, twoD);
+  if (ScanRefusalClearsData(status)) results.dataReady = false;
+  return status;
+}
+
+// The previous results freed and what both scans record of the first variable in their place.
+void BeginResults(TScanResults& results, const TScanRequest& request, int32_t N, double steps,
+                  TScanArrays display) {
+  results.FreeResults();
+  results.count = N;
+  results.from = request.from;
+  results.to = request.to;
+  results.steps = steps;
+  results.results1D = std::move(display);
+  results.variable1 = request.variable1;
+  results.imaginaryFound = false;
+}
+
+// The point at x of `variable` evaluated on the copy and stored at index i; true when one of its
+// imaginary parts reaches the threshold.
+bool ScanPointAt(TZWData& copy, TSpeciesTables& tables, TScanPoint& point, TScanArrays& a,
+                 int64_t i, int32_t variable, double x, double threshold) {
+  SetConcentration(copy, variable, x);
+  a[4][i] = x;
+  EvaluateScanPoint(copy, tables, point);
+  return StorePoint(a, i, BGECount(copy), point, threshold);
+}
+
+}  // namespace
+
 TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZWData& document,
                    TSpeciesTables& tables, TRunControl& control) {
   const int32_t N = BGECount(document);
-  const TScanStatus status = CheckScan(request, N, false);
-  if (status != TScanStatus::completed) {
-    if (ScanRefusalClearsData(status)) results.dataReady = false;
-    return status;
-  }
+  const TScanStatus status = CheckScanFor(results, request, N, false);
+  if (status != TScanStatus::completed) return status;
   const double steps = std::max(2.0, std::floor(request.steps));
   const int32_t Q = 2 * N + 4;
   TScanArrays arrays;
@@ -286,16 +319,9 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
     return TScanStatus::outOfMemory;
   }
 
-  results.FreeResults();
-  results.count = N;
-  results.from = request.from;
-  results.to = request.to;
-  results.steps = steps;
-  results.results1D = std::move(arrays);
+  BeginResults(results, request, N, steps, std::move(arrays));
   results.bufferCapacityInArray5 = request.bufferCapacity;
-  results.variable1 = request.variable1;
   if (request.secondInProportion) results.variable2 = request.variable2;
-  results.imaginaryFound = false;
 
   TZWData copy = document;
   const auto P = static_cast<int64_t>(steps);
@@ -307,13 +333,12 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
   TScanArrays& a = results.results1D;
   TScanPoint point;
   for (int64_t i = 1; i <= P; ++i) {
-    SetConcentration(copy, request.variable1, x);
-    a[4][i] = x;
+    // The two variables differ (CheckVariables), so the order of setting them does not matter.
     if (request.secondInProportion)
       SetConcentration(copy, request.variable2, main1 > 0 ? main2 * x / main1 : x);
-    EvaluateScanPoint(copy, tables, point);
+    if (ScanPointAt(copy, tables, point, a, i, request.variable1, x, results.imThreshold))
+      results.imaginaryFound = true;
     x = NextX(x, step, i, P, results.to);
-    if (StorePoint(a, i, N, point, results.imThreshold)) results.imaginaryFound = true;
     if (request.bufferCapacity) {
       const double pH0 = copy.pH;
       const double c = ConcentrationOf(copy, N);
@@ -333,11 +358,8 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
 TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZWData& document,
                    TSpeciesTables& tables, TRunControl& control) {
   const int32_t N = BGECount(document);
-  const TScanStatus status = CheckScan(request, N, true);
-  if (status != TScanStatus::completed) {
-    if (ScanRefusalClearsData(status)) results.dataReady = false;
-    return status;
-  }
+  const TScanStatus status = CheckScanFor(results, request, N, true);
+  if (status != TScanStatus::completed) return status;
   const double steps = std::max(2.0, std::floor(request.steps));
   const double steps2 = std::max(1.0, std::floor(request.steps2));
   const int32_t Q = 2 * N + 4;
@@ -355,22 +377,15 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
     return TScanStatus::outOfMemory;
   }
 
-  results.FreeResults();
-  results.count = N;
-  results.from = request.from;
-  results.to = request.to;
-  results.steps = steps;
+  BeginResults(results, request, N, steps, std::move(display));
   results.from2 = request.from2;
   results.to2 = request.to2;
   results.steps2 = steps2;
-  results.results1D = std::move(display);
   results.results2D = std::move(layers);
   results.layerValues = std::move(layerValues);
   results.steps2Alloc = steps2;
   results.bufferCapacityInArray5 = false;  // a 2D scan computes no buffer capacity
-  results.variable1 = request.variable1;
   results.variable2 = request.variable2;
-  results.imaginaryFound = false;
 
   TZWData copy = document;
   const double b = L == 1 ? 0 : (results.to2 - results.from2) / (steps2 - 1);
@@ -385,11 +400,9 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
     TScanArrays& a = results.results2D[l];
     double x = results.from;
     for (int64_t j = 1; j <= P; ++j) {
-      SetConcentration(copy, request.variable1, x);
-      a[4][j] = x;
-      EvaluateScanPoint(copy, tables, point);
+      if (ScanPointAt(copy, tables, point, a, j, request.variable1, x, results.imThreshold))
+        results.imaginaryFound = true;
       x = NextX(x, step, j, P, results.to);
-      if (StorePoint(a, j, N, point, results.imThreshold)) results.imaginaryFound = true;
       const double done = static_cast<double>(j) + static_cast<double>(l - 1) * steps;
       if (control.AfterPoint(done / total)) return TScanStatus::stopped;
     }

@@ -6,10 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +26,7 @@
 #include "numerics/global.h"
 #include "numerics/work.h"
 #include "ui/chart_widget.h"
+#include "ui/main/edit_commit.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/form_main.h"
 #include "ui/main/main_chart.h"
@@ -421,32 +420,16 @@ void TfmAmp::Commit(QLineEdit* edit) {
 }
 
 bool TfmAmp::editsKeyDown(QLineEdit* edit, int key) {
-  const bool escape = key == Qt::Key_Escape;
-  if (!escape && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-  // Applied here as well as on the focus change, which does not come while the window is not
-  // the active one; applying twice gives the same settings.
-  Commit(edit);
-  bbnOK->setFocus();
-  if (escape) ShowSettings();
-  return true;
+  // Applied again by the focus change that follows, which gives the same settings.
+  return CommitEditKey(
+      edit, key, [this](QLineEdit* e) { Commit(e); }, bbnOK, [this] { ShowSettings(); });
 }
 
 bool TfmAmp::eventFilter(QObject* watched, QEvent* event) {
-  auto* edit = qobject_cast<QLineEdit*>(watched);
-  if (edit == nullptr) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusOut) {
-    // Switching to another window or opening the edit's menu is no leaving of the edit.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      RunGuarded([&] { Commit(edit); });
-  } else if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    bool handled = false;
-    RunGuarded([&] { handled = editsKeyDown(edit, key); });
-    // Escape and Enter belong to the edit: the dialog must neither close nor press a button.
-    if (handled) return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  const bool consumed = FilterCommittingEdit(
+      watched, event, [this](QLineEdit* e) { Commit(e); },
+      [this](QLineEdit* e, int key) { return editsKeyDown(e, key); });
+  return consumed || QDialog::eventFilter(watched, event);
 }
 
 void TfmAmp::sgConcClick(int row) {

@@ -2,9 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +10,7 @@
 #include <string>
 
 #include "numerics/work.h"
+#include "ui/main/edit_commit.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/form_main.h"
 #include "ui/main/number_text.h"
@@ -147,32 +146,16 @@ void TfmMic::Commit(QLineEdit* edit) {
 }
 
 bool TfmMic::edKeyDown(QLineEdit* edit, int key) {
-  const bool escape = key == Qt::Key_Escape;
-  if (!escape && key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-  // Committed here as well as on the focus change, which does not come while the window is
-  // not the active one; the second commit finds the text unchanged.
-  Commit(edit);
-  bnClose->setFocus();
-  if (escape) ShowValues();
-  return true;
+  // Committed again by the focus change that follows, which finds the text unchanged.
+  return CommitEditKey(
+      edit, key, [this](QLineEdit* e) { Commit(e); }, bnClose, [this] { ShowValues(); });
 }
 
 bool TfmMic::eventFilter(QObject* watched, QEvent* event) {
-  auto* edit = qobject_cast<QLineEdit*>(watched);
-  if (edit == nullptr) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::FocusOut) {
-    // Switching to another window or opening the edit's menu is no leaving of the edit.
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      RunGuarded([&] { Commit(edit); });
-  } else if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    bool handled = false;
-    RunGuarded([&] { handled = edKeyDown(edit, key); });
-    // Escape and Enter belong to the edit: the dialog must neither close nor press a button.
-    if (handled) return true;
-  }
-  return QDialog::eventFilter(watched, event);
+  const bool consumed = FilterCommittingEdit(
+      watched, event, [this](QLineEdit* e) { Commit(e); },
+      [this](QLineEdit* e, int key) { return edKeyDown(e, key); });
+  return consumed || QDialog::eventFilter(watched, event);
 }
 
 void TfmMic::bnCloseClick() { close(); }
