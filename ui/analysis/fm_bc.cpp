@@ -26,6 +26,7 @@
 #include "numerics/format.h"
 #include "numerics/global.h"
 #include "numerics/work.h"
+#include "ui/analysis/analysis_widgets.h"
 #include "ui/analysis/fm_graph.h"
 #include "ui/analysis/window_run_control.h"
 #include "ui/main/exception_display.h"
@@ -51,17 +52,6 @@ int StrToInt(const QString& text) {
 }
 
 std::string Number(double x) { return FloatToStr(x); }
-
-QLineEdit* LabelledEdit(QGridLayout* grid, int row, int column, const char* name,
-                        const QString& caption, const QString& text) {
-  auto* edit = new QLineEdit(text);
-  edit->setObjectName(name);
-  auto* label = new QLabel(caption);
-  label->setBuddy(edit);
-  grid->addWidget(label, row, column);
-  grid->addWidget(edit, row + 1, column);
-  return edit;
-}
 
 QPlainTextEdit* NewText(const char* name) {
   auto* text = new QPlainTextEdit;
@@ -97,7 +87,8 @@ class TfmBC::TRunningLook {
 };
 
 // The progress of a running search: the texts are computed at every point (the estimate every
-// 100 points) and pushed to the widgets by the throttled window run control.
+// 100 points, the max text only when shown) and pushed to the widgets by the throttled window
+// run control.
 class TfmBC::TProgress : public TRunControl {
  public:
   explicit TProgress(TfmBC& window)
@@ -108,6 +99,7 @@ class TfmBC::TProgress : public TRunControl {
   // Lines accepted before an exception are shown too.
   ~TProgress() {
     if (!lines.isEmpty()) AppendLines();
+    if (maxCopy != nullptr) ShowMax();
   }
   TProgress(const TProgress&) = delete;
   TProgress& operator=(const TProgress&) = delete;
@@ -129,24 +121,31 @@ class TfmBC::TProgress : public TRunControl {
     lines += QString::fromStdString(line);
     if (point.newMaxBC) window.maxBCLine = line;
     if (point.newMaxBCPerCond) window.maxBCPerCondLine = line;
-    if (point.changed) {
-      maxText = QString::fromStdString(window.MaxText(copy));
-      maxChanged = true;
-    }
+    // Formatted when shown: between changed points neither the ranges nor the max lines move.
+    if (point.changed) maxCopy = &copy;
   }
 
   void Finish() {
     control.Finish();
     if (!lines.isEmpty()) AppendLines();
+    if (maxCopy != nullptr) ShowMax();
   }
 
  private:
   void Show(double fraction) {
     window.ProgressBar1->setValue(static_cast<int>(TruncD(100 * fraction)));
     if (estimateChanged) window.llEstimate->setText(QString::fromStdString(estimate));
-    if (!lines.isEmpty() && sinceLines.elapsed() >= kLinesIntervalMs) AppendLines();
-    if (maxChanged) window.reMax->setPlainText(maxText);
-    estimateChanged = maxChanged = false;
+    // The result texts relayout and repaint two text boxes, so they go in less often.
+    if (sinceLines.elapsed() >= kLinesIntervalMs) {
+      if (!lines.isEmpty()) AppendLines();
+      if (maxCopy != nullptr) ShowMax();
+    }
+    estimateChanged = false;
+  }
+
+  void ShowMax() {
+    window.reMax->setPlainText(QString::fromStdString(window.MaxText(*maxCopy)));
+    maxCopy = nullptr;
   }
 
   // One insertion at the end for all pending lines, which is cheaper than appendPlainText.
@@ -168,9 +167,9 @@ class TfmBC::TProgress : public TRunControl {
   TWindowRunControl control;
   QElapsedTimer sinceStart, sinceLines;
   QString lines;  // accepted lines not yet shown
-  QString maxText;
+  const TZWData* maxCopy = nullptr;  // set while a changed max text waits to be shown
   std::string estimate;
-  bool estimateChanged = false, maxChanged = false;
+  bool estimateChanged = false;
 };
 
 TfmBC::TfmBC(QWidget* parent) : QDialog(parent) {

@@ -29,6 +29,7 @@
 #include "numerics/global.h"
 #include "numerics/services.h"
 #include "numerics/work.h"
+#include "ui/analysis/analysis_widgets.h"
 #include "ui/analysis/window_run_control.h"
 #include "ui/chart_widget.h"
 #include "ui/main/exception_display.h"
@@ -55,17 +56,6 @@ class TScopeExit {
  private:
   F f;
 };
-
-QLineEdit* LabelledEdit(QGridLayout* grid, int row, int column, const char* name,
-                        const QString& caption) {
-  auto* edit = new QLineEdit;
-  edit->setObjectName(name);
-  auto* label = new QLabel(caption);
-  label->setBuddy(edit);
-  grid->addWidget(label, row, column);
-  grid->addWidget(edit, row + 1, column);
-  return edit;
-}
 
 QCheckBox* Box(const char* name, const QString& caption, bool checked) {
   auto* box = new QCheckBox(caption);
