@@ -42,10 +42,10 @@ class TScriptedDialogs : public TMainDialogs {
     saveAnswers.pop_front();
     return answer;
   }
-  QString OpenFileName(QWidget*, const TFileDialogSpec& request) override {
+  QString OpenFileName(QWidget*, const TFileDialogRequest& request) override {
     return Next(request, openPaths);
   }
-  QString SaveFileName(QWidget*, const TFileDialogSpec& request) override {
+  QString SaveFileName(QWidget*, const TFileDialogRequest& request) override {
     return Next(request, savePaths);
   }
   int Execute(QDialog& dialog) override {
@@ -62,7 +62,7 @@ class TScriptedDialogs : public TMainDialogs {
   std::deque<QString> openPaths;
   std::deque<QString> savePaths;
   std::vector<std::string> questions;
-  std::vector<TFileDialogSpec> fileDialogs;
+  std::vector<TFileDialogRequest> fileDialogs;
   std::vector<std::string> executed;
   std::vector<std::string> opened;
   std::function<void(QDialog&)> onExecute;
@@ -70,7 +70,7 @@ class TScriptedDialogs : public TMainDialogs {
   bool shellOpens = true;  // false: the desktop has no program for the file
 
  private:
-  QString Next(const TFileDialogSpec& request, std::deque<QString>& paths) {
+  QString Next(const TFileDialogRequest& request, std::deque<QString>& paths) {
     fileDialogs.push_back(request);
     if (paths.empty()) return {};
     const QString path = paths.front();

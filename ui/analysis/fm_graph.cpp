@@ -700,11 +700,11 @@ void TfmGraph::ExportCsv(bool xyz) {
     WarningMessage("No 2D Data Calculated.");
     return;
   }
-  TFileDialogSpec spec;
-  spec.title = xyz ? "Export XYZ To CSV" : "Export XY To CSV";
-  spec.defaultSuffix = "csv";
-  spec.filter = "CSV (*.csv)";
-  const QString chosen = MainDialogs().SaveFileName(this, spec);
+  TFileDialogRequest dialog;
+  dialog.title = xyz ? "Export XYZ To CSV" : "Export XY To CSV";
+  dialog.defaultSuffix = "csv";
+  dialog.filter = "CSV (*.csv)";
+  const QString chosen = MainDialogs().SaveFileName(this, dialog);
   if (chosen.isEmpty()) return;
   graphFileName = chosen.toStdString();
   std::vector<std::string> items;

@@ -46,9 +46,9 @@ TFormMain* FormMain = nullptr;
 
 namespace {
 
-const TFileDialogSpec openDialog{"Open file", "zwd", "Zonewright documents (*.zwd);;All files (*)"};
-const TFileDialogSpec saveAsDialog{"Save As", "zwd", "Zonewright documents (*.zwd);;All files (*)"};
-const TFileDialogSpec exportDialog{"Export", "csv", "CSV documents (*.csv);;All files (*)"};
+const TFileDialogRequest openDialog{"Open file", "zwd", "Zonewright documents (*.zwd);;All files (*)"};
+const TFileDialogRequest saveAsDialog{"Save As", "zwd", "Zonewright documents (*.zwd);;All files (*)"};
+const TFileDialogRequest exportDialog{"Export", "csv", "CSV documents (*.csv);;All files (*)"};
 
 // The charges of the mobility and pKa columns, in column order.
 constexpr int listCharges[8] = {-4, -3, -2, -1, 1, 2, 3, 4};
@@ -695,15 +695,15 @@ void TFormMain::ActionExportExecute() {
 
 void TFormMain::ActionExitExecute() { close(); }
 
-QString TFormMain::ChooseFile(bool save, const TFileDialogSpec& request) {
-  TFileDialogSpec spec = request;
-  spec.directory = lastFolder;
+QString TFormMain::ChooseFile(bool save, const TFileDialogRequest& request) {
+  TFileDialogRequest dialog = request;
+  dialog.directory = lastFolder;
   if (ZWGlobal.FileName != "Untitled") {
-    spec.directory = QFileInfo(QString::fromStdString(ZWGlobal.FileName)).absolutePath();
-    if (lastFolder.isEmpty()) lastFolder = spec.directory;  // a document from the command line
+    dialog.directory = QFileInfo(QString::fromStdString(ZWGlobal.FileName)).absolutePath();
+    if (lastFolder.isEmpty()) lastFolder = dialog.directory;  // a document from the command line
   }
   const QString path =
-      save ? MainDialogs().SaveFileName(this, spec) : MainDialogs().OpenFileName(this, spec);
+      save ? MainDialogs().SaveFileName(this, dialog) : MainDialogs().OpenFileName(this, dialog);
   if (!path.isEmpty()) lastFolder = QFileInfo(path).absolutePath();
   return path;
 }

@@ -41,7 +41,7 @@ class QTreeWidget;
 class TMainChart;
 class TRunParameterEditor;
 class TZWData;
-struct TFileDialogSpec;
+struct TFileDialogRequest;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -261,7 +261,7 @@ class TFormMain : public QMainWindow {
   void OpenHelpDocument(const QString& relativePath);
   // The Open, Save As or Export dialog, started in the document's folder (for an untitled
   // document the folder of the last chosen file); the chosen path, empty when cancelled.
-  QString ChooseFile(bool save, const TFileDialogSpec& request);
+  QString ChooseFile(bool save, const TFileDialogRequest& request);
   QString lastFolder;
   void ShowCalculationCommands(bool shown);
   QLineEdit* EditedTextField() const;

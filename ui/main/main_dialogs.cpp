@@ -11,7 +11,7 @@ namespace {
 TQtMainDialogs qtDialogs;
 TMainDialogs* installed = &qtDialogs;
 
-QString RunFileDialog(QWidget* parent, const TFileDialogSpec& request,
+QString RunFileDialog(QWidget* parent, const TFileDialogRequest& request,
                       QFileDialog::AcceptMode mode) {
   QFileDialog dialog(parent, request.title, request.directory);
   dialog.setAcceptMode(mode);
@@ -39,11 +39,11 @@ TSaveAnswer TQtMainDialogs::AskSaveChanges(QWidget* parent, const QString& text)
   }
 }
 
-QString TQtMainDialogs::OpenFileName(QWidget* parent, const TFileDialogSpec& request) {
+QString TQtMainDialogs::OpenFileName(QWidget* parent, const TFileDialogRequest& request) {
   return RunFileDialog(parent, request, QFileDialog::AcceptOpen);
 }
 
-QString TQtMainDialogs::SaveFileName(QWidget* parent, const TFileDialogSpec& request) {
+QString TQtMainDialogs::SaveFileName(QWidget* parent, const TFileDialogRequest& request) {
   return RunFileDialog(parent, request, QFileDialog::AcceptSave);
 }
 

@@ -11,7 +11,7 @@ class QWidget;
 
 enum class TSaveAnswer { Yes, No, Cancel };
 
-struct TFileDialogSpec {
+struct TFileDialogRequest {
   QString title;
   QString defaultSuffix;  // appended when the chosen name has none
   QString filter;         // Qt filter list, entries separated by ";;"
@@ -25,8 +25,8 @@ class TMainDialogs {
   virtual TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) = 0;
   // The chosen path, empty when the dialog was cancelled. The save dialog asks before
   // overwriting a file.
-  virtual QString OpenFileName(QWidget* parent, const TFileDialogSpec& request) = 0;
-  virtual QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) = 0;
+  virtual QString OpenFileName(QWidget* parent, const TFileDialogRequest& request) = 0;
+  virtual QString SaveFileName(QWidget* parent, const TFileDialogRequest& request) = 0;
   // Runs the dialog modally; its result (QDialog::Accepted, Rejected or a done() code).
   virtual int Execute(QDialog& dialog) = 0;
   // Opens an existing file with the desktop's application for it; false when the desktop has
@@ -37,8 +37,8 @@ class TMainDialogs {
 class TQtMainDialogs : public TMainDialogs {
  public:
   TSaveAnswer AskSaveChanges(QWidget* parent, const QString& text) override;
-  QString OpenFileName(QWidget* parent, const TFileDialogSpec& request) override;
-  QString SaveFileName(QWidget* parent, const TFileDialogSpec& request) override;
+  QString OpenFileName(QWidget* parent, const TFileDialogRequest& request) override;
+  QString SaveFileName(QWidget* parent, const TFileDialogRequest& request) override;
   int Execute(QDialog& dialog) override;
   bool OpenWithShell(const QString& path) override;
 };
