@@ -127,7 +127,7 @@ class THvlRPeak {
 
     const double V = F - std::log(2.0) - E;
     if (V >= kNoSignalExponent) return 0;
-    if (V < kNegligibleExponent) return amount / 1.0;  // 1 + e^V rounds to 1
+    if (V < kNegligibleExponent) return amount;  // 1 + e^V rounds to 1
     return amount / (1 + std::exp(V));
   }
 

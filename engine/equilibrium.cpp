@@ -264,17 +264,15 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
   } else {
     hi = kBracketStart;
     double fHi = fStart, previous = 0, fPrevious = 0;
-    bool stepped = false;
     while (fHi < 0) {
       previous = hi;
       fPrevious = fHi;
-      stepped = true;
       hi = 2 * hi;
       fHi = F(hi);
     }
     lo = hi / 2;
-    // hi / 2 is the previous hi unless the doubling overflowed.
-    fLo = stepped && lo == previous ? fPrevious : F(lo);
+    // hi / 2 is the previous hi unless the doubling overflowed (or never ran: lo > 0 = previous).
+    fLo = lo == previous ? fPrevious : F(lo);
   }
   double mid = lo;
   while (std::fabs((hi - lo) / hi) > kBracketWidth) {
