@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/parameter_scan.h"
 #include "engine/run_control.h"
 #include "engine/species_tables.h"
 #include "model/document.h"
@@ -127,7 +128,7 @@ void TBCSearch::Run(TZWData& copy, TSpeciesTables& tables, TRunControl& control,
                  point.ionicStrength <= l.ISMax;
       if (accepted) {
         const double cs = probe;
-        probe = cs + kBCProbe;
+        probe = cs + kScanBufferCapacityStep;
         const bool solved = tables.EvaluateComposition(copy, false) == 1;
         const double pH1 = copy.pH;
         probe = cs;
@@ -139,7 +140,7 @@ void TBCSearch::Run(TZWData& copy, TSpeciesTables& tables, TRunControl& control,
           accepted = false;
           ++failedEvaluations;
         } else {
-          point.bc = pH1 == point.pH ? kBCUnbounded : kBCProbe / std::fabs(pH1 - point.pH);
+          point.bc = ScanBufferCapacity(point.pH, pH1);
           accepted = point.bc >= l.BCMin;
         }
       }

@@ -17,11 +17,6 @@ class TRunControl;
 class TSpeciesTables;
 class TZWData;
 
-// The buffer capacity's probe: mM of the last constituent added.
-inline constexpr double kBCProbe = 0.001;
-// The buffer capacity of a composition whose pH does not move with the probe.
-inline constexpr double kBCUnbounded = 1e100;
-
 // One variable row of the grid.
 struct TBCRow {
   bool pK = false;            // a pKa value, else the concentration of `constituent`

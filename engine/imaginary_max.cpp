@@ -70,12 +70,13 @@ void Coordinate(TTrials& trials, std::vector<double>& c, TImMaxPass& pass, bool 
                 double threshold, TRunControl& control,
                 const std::function<void(const TImMaxPass&)>& afterPass, bool& stopped) {
   const int n = static_cast<int>(c.size());
+  std::vector<double> trial;
   do {
     bool improved = false;
     const double m = pass.multiplier;
     for (int i = 1; i <= n; ++i) {
       double& ci = c[static_cast<std::size_t>(i) - 1];
-      std::vector<double> trial = c;
+      trial = c;
       const double down = StepDown(ci, m);
       trial[static_cast<std::size_t>(i) - 1] = down;
       const double fd = trials.Score(trial);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/calc_results.h"
+#include "engine/imaginary_max.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
 #include "engine/species_tables.h"
@@ -141,7 +142,7 @@ TScanStatus CheckVariables(const TScanRequest& r, int32_t N, bool twoD) {
   return TScanStatus::completed;
 }
 
-bool WholeSteps(double steps) { return std::isfinite(steps); }
+bool FiniteSteps(double steps) { return std::isfinite(steps); }
 
 }  // namespace
 
@@ -256,12 +257,12 @@ TScanStatus CheckScan(const TScanRequest& r, int32_t N, bool twoD) {
   const int32_t Q = 2 * N + 4;
   if (!twoD) {
     // Checked on the request: a refusal must not resize what the present arrays are read with.
-    if (!WholeSteps(r.steps) || r.steps > kMaxScanSteps) return TScanStatus::tooManySteps;
+    if (!FiniteSteps(r.steps) || r.steps > kMaxScanSteps) return TScanStatus::tooManySteps;
     if (r.from < 0 || r.to < 0) return TScanStatus::negativeRange;
     if (!FitsMemory(r, Q, std::max(2.0, std::floor(r.steps)), 1)) return TScanStatus::outOfMemory;
     return TScanStatus::completed;
   }
-  if (!WholeSteps(r.steps) || !WholeSteps(r.steps2)) return TScanStatus::tooManyTotalSteps;
+  if (!FiniteSteps(r.steps) || !FiniteSteps(r.steps2)) return TScanStatus::tooManyTotalSteps;
   const double steps = std::max(2.0, std::floor(r.steps));
   const double steps2 = std::max(1.0, std::floor(r.steps2));
   if (steps * steps2 > kMaxScanTotalSteps) return TScanStatus::tooManyTotalSteps;
@@ -335,7 +336,7 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
   for (int64_t i = 1; i <= P; ++i) {
     // The two variables differ (CheckVariables), so the order of setting them does not matter.
     if (request.secondInProportion)
-      SetConcentration(copy, request.variable2, main1 > 0 ? main2 * x / main1 : x);
+      SetConcentration(copy, request.variable2, ProportionalConcentration(x, main1, main2));
     if (ScanPointAt(copy, tables, point, a, i, request.variable1, x, results.imThreshold))
       results.imaginaryFound = true;
     x = NextX(x, step, i, P, results.to);
@@ -406,7 +407,7 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
       const double done = static_cast<double>(j) + static_cast<double>(l - 1) * steps;
       if (control.AfterPoint(done / total)) return TScanStatus::stopped;
     }
-    c2 = l == L - 1 ? results.to2 : c2 + b;
+    c2 = NextX(c2, b, l, L, results.to2);
   }
   results.dataReady = true;
   results.ShowLayer(1);
