@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -303,11 +302,6 @@ void TfmGraph::reject() {
   closeConfirmed = false;
   ShowGraph();
   QDialog::reject();
-}
-
-void TfmGraph::closeEvent(QCloseEvent* event) {
-  // QDialog turns a close into reject(), which decides; a window still shown ignores it.
-  QDialog::closeEvent(event);
 }
 
 void TfmGraph::FormActivate() {

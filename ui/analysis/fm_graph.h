@@ -167,9 +167,9 @@ class TfmGraph : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  // Escape and closing never end a running loop's window: they ask the loop to stop.
+  // Escape and closing never end a running loop's window: they ask the loop to stop
+  // (QDialog's closeEvent goes through reject() and ignores a close that left it shown).
   void reject() override;
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -36,18 +36,6 @@ class TStopButtonRunControl : public TRunControl {
   bool& stopRequested;
 };
 
-// A count of running scans, shared by every use of the tool; the scope takes and releases it.
-class TScanGuard {
- public:
-  explicit TScanGuard(int& count) : count(count) { ++count; }
-  ~TScanGuard() { --count; }
-  TScanGuard(const TScanGuard&) = delete;
-  TScanGuard& operator=(const TScanGuard&) = delete;
-
- private:
-  int& count;
-};
-
 std::string AxisSteps(const TAmpholyteGrid& g) {
   return RoundDToStr(g.c.Step(), 5) + "\t" + RoundDToStr(g.u.Step(), 5) + "\t" +
          RoundDToStr(g.pK.Step(), 5);
@@ -83,10 +71,10 @@ void TFormMain::Button3Click() {
 }
 
 void TFormMain::RunStabilityScan(const TStabilityScanGrid& grid) {
-  static int running = 0;
+  static bool running = false;
   // A click that came in while the scan let messages through.
-  if (running > 0) return;
-  const TScanGuard guard(running);
+  if (running) return;
+  const TRunningFlagGuard guard(running);
 
   stopRequested = false;
   if (fmMemo) fmMemo->bnStop->show();
