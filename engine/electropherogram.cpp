@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "model/checked_access.h"
 #include "model/document.h"
+#include "numerics/parallel.h"
 #include "numerics/work.h"
 
 namespace {
@@ -137,11 +138,33 @@ class THvlRPeak {
   double P, PL;  // P = -a L / (2 D) and P / L
 };
 
-// Adds analyte a's peak to the signal and sets its tMax (s).
+// One analyte's peak at the detector: its window of grid indices [first, last) and its signal
+// at grid index j.
+struct TAnalytePeak {
+  double At(int64_t j) const {
+    const double t = GridTime(j);
+    if (useHvlR) return hvlR.At(t) * amplitude / A;
+    const double sigma = std::sqrt(kInitialWidth * kInitialWidth + 2 * kHvlDiffusion * t +
+                                   kDispersionWeight * dHvl * dHvl);
+    return Hvl(Ldet, amplitude, v * t, sigma, dHvl);
+  }
+  // y moves further in the amplitude's direction than prev.
+  bool Rises(double y, double prev) const {
+    return (amplitude > 0 && y > prev) || (amplitude < 0 && y < prev);
+  }
+
+  TConstituentA* analyte;
+  int64_t first, last;
+  bool useHvlR;
+  THvlRPeak hvlR;
+  double amplitude, A, Ldet, v, dHvl;
+};
+
+// Sets analyte a's tMax (s) to its migration time and, when it has a peak, appends that peak.
 // On the HVL-R path `diffusion` is the analyte's coefficient (m2/s); without one
 // (hasDiffusion false) the analyte gets no peak.
 void AddAnalytePeak(const TZWData& d, TConstituentA& a, double vEOF, bool useHvlR,
-                    bool hasDiffusion, double diffusion, std::vector<double>& signal) {
+                    bool hasDiffusion, double diffusion, std::vector<TAnalytePeak>& peaks) {
   const double Ltot = d.totalLength / 100, Ldet = d.detectorLength / 100;
   const double vEp = a.uEff * 1e-9 * d.voltage / Ltot;
   const double v = vEOF + vEp;
@@ -171,24 +194,69 @@ void AddAnalytePeak(const TZWData& d, TConstituentA& a, double vEOF, bool useHvl
 
   const auto first = static_cast<int64_t>(tm / 1.5 / kTraceStep);
   const auto last = static_cast<int64_t>(1.5 * tm / kTraceStep);
-  // The apex is the last step that moves further in the amplitude's direction; steps past the
-  // end of the grid count for it too.
-  const THvlRPeak peak(Ldet, A, diffusion, v, dispersionVelocity, kPlugLength);
-  double prev = DBL_MIN;
-  for (int64_t j = first; j < last; ++j) {
-    const double t = GridTime(j);
-    double y;
-    if (useHvlR) {
-      y = peak.At(t) * amplitude / A;
-    } else {
-      const double sigma = std::sqrt(kInitialWidth * kInitialWidth + 2 * kHvlDiffusion * t +
-                                     kDispersionWeight * dHvl * dHvl);
-      y = Hvl(Ldet, amplitude, v * t, sigma, dHvl);
+  if (first >= last) return;
+  peaks.push_back({&a, first, last, useHvlR,
+                   THvlRPeak(Ldet, A, diffusion, v, dispersionVelocity, kPlugLength), amplitude,
+                   A, Ldet, v, dHvl});
+}
+
+// The apex is the last step that moves further in the amplitude's direction, the first step
+// measured against the smallest positive normal double; steps past the end of the grid count
+// for it too. The signal of a grid point is the sum of the peaks' values in list order.
+void AddPeaksSerially(const std::vector<TAnalytePeak>& peaks, std::vector<double>& signal) {
+  for (const TAnalytePeak& peak : peaks) {
+    double prev = DBL_MIN;
+    for (int64_t j = peak.first; j < peak.last; ++j) {
+      const double y = peak.At(j);
+      if (peak.Rises(y, prev)) peak.analyte->tMax = GridTime(j);
+      if (j < kTracePoints) signal[static_cast<std::size_t>(j)] += y;
+      prev = y;
     }
-    if ((amplitude > 0 && y > prev) || (amplitude < 0 && y < prev)) a.tMax = t;
-    if (j < kTracePoints) signal[static_cast<std::size_t>(j)] += y;
-    prev = y;
   }
+}
+
+// Grid points per piece of the parallel synthesis, and the peak evaluations from which it pays.
+constexpr int64_t kSynthesisPiece = 4096;
+constexpr int64_t kParallelSynthesisSteps = 20000;
+
+// AddPeaksSerially cut into pieces of the grid. Within a piece each grid point still sums the
+// peaks in list order, and a peak's step at the start of a piece compares with its value one
+// step before, formed as the serial loop forms it: trace and apexes are the serial ones.
+void AddPeaksInPieces(const std::vector<TAnalytePeak>& peaks, std::vector<double>& signal) {
+  int64_t begin = peaks.front().first, end = peaks.front().last;
+  for (const TAnalytePeak& peak : peaks) {
+    begin = std::min(begin, peak.first);
+    end = std::max(end, peak.last);
+  }
+  const int64_t pieces = (end - begin + kSynthesisPiece - 1) / kSynthesisPiece;
+  const auto count = static_cast<int64_t>(peaks.size());
+  // The last rising step of peak p within piece k, or -1.
+  std::vector<int64_t> apex(static_cast<std::size_t>(pieces * count), -1);
+  ParallelFor(pieces, [&](int64_t k) {
+    const int64_t from = begin + k * kSynthesisPiece;
+    const int64_t to = std::min(end, from + kSynthesisPiece);
+    for (int64_t p = 0; p < count; ++p) {
+      const TAnalytePeak& peak = peaks[static_cast<std::size_t>(p)];
+      const int64_t lo = std::max(from, peak.first), hi = std::min(to, peak.last);
+      if (lo >= hi) continue;
+      double prev = lo == peak.first ? DBL_MIN : peak.At(lo - 1);
+      int64_t rising = -1;
+      for (int64_t j = lo; j < hi; ++j) {
+        const double y = peak.At(j);
+        if (peak.Rises(y, prev)) rising = j;
+        if (j < kTracePoints) signal[static_cast<std::size_t>(j)] += y;
+        prev = y;
+      }
+      apex[static_cast<std::size_t>(k * count + p)] = rising;
+    }
+  });
+  for (int64_t p = 0; p < count; ++p)
+    for (int64_t k = pieces - 1; k >= 0; --k) {
+      const int64_t rising = apex[static_cast<std::size_t>(k * count + p)];
+      if (rising < 0) continue;
+      peaks[static_cast<std::size_t>(p)].analyte->tMax = GridTime(rising);
+      break;
+    }
 }
 
 }  // namespace
@@ -226,12 +294,21 @@ int SimulateElectropherogram(TZWData& document) {
   const TMatrix& diffusion = settings.Results().diffusionMatrix;
   const int64_t needed = int64_t{nBGE} + nAnalytes;
   const bool haveDiffusion = diffusion.nrows >= needed && diffusion.ncols >= needed;
+  std::vector<TAnalytePeak> peaks;
+  peaks.reserve(static_cast<std::size_t>(nAnalytes));
+  int64_t steps = 0;
   for (int32_t i = 0; i < nAnalytes; ++i) {
     // Diagonal entry nBGE + i + 1, 1e-9 m2/s.
     const int32_t k = nBGE + i + 1;
     const double D = useHvlR && haveDiffusion ? diffusion[k][k] * 1e-9 : 0.0;
-    AddAnalytePeak(d, d.analytes[i], vEOF, useHvlR, haveDiffusion, D, signal);
+    const std::size_t before = peaks.size();
+    AddAnalytePeak(d, d.analytes[i], vEOF, useHvlR, haveDiffusion, D, peaks);
+    if (peaks.size() > before) steps += peaks.back().last - peaks.back().first;
   }
+  if (steps >= kParallelSynthesisSteps && ParallelThreadCount() > 1)
+    AddPeaksInPieces(peaks, signal);
+  else
+    AddPeaksSerially(peaks, signal);
 
   // System eigenpeaks: a stroke +1, -1 after the first grid point at or after the eigenpeak
   // time, and that grid time as the eigenpeak time.

@@ -194,25 +194,21 @@ void StoreSystemMatrix(const TMatrix& M, TCalcResults& results) {
   results.zoneIsSystem.assign(size, true);
 }
 
-void ZoneProjectors(const TMatrix& E, const TMatrix& Einv, const TVector& wr, bool verbose,
-                    std::vector<TMatrix>& projectors, TCalcResults& results) {
+void StoreZoneProjectors(const TMatrix& E, const TMatrix& Einv, const TVector& wr,
+                         TCalcResults& results) {
   const int32_t N = E.nrows;
-  projectors.assign(static_cast<std::size_t>(N) + 1, TMatrix());
   for (int32_t k = 1; k <= N; ++k) {
-    TMatrix P(N, N);
+    TMatrix& P = results.zoneProjectors[static_cast<std::size_t>(k)];
+    P.SetSize(N, N);
     for (int32_t i = 1; i <= N; ++i)
       for (int32_t j = 1; j <= N; ++j) P[i][j] = E[i][k] * Einv[k][j];
-    projectors[k] = P;
-    if (verbose) {
-      results.zoneProjectors[k] = P;
-      results.zoneMobilities[k] = wr[k];
-    }
+    results.zoneMobilities[static_cast<std::size_t>(k)] = wr[k];
   }
 }
 
 void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearModel& model,
                              std::span<const int32_t> zeroList, const TVector& wr,
-                             const std::vector<TMatrix>& projectors, bool verbose,
+                             const TMatrix& E, const TMatrix& Einv, bool verbose,
                              TZWData& document, TCalcResults& results) {
   const int32_t N = model.N, S = model.S;
   const auto Z = static_cast<int32_t>(zeroList.size());
@@ -223,6 +219,11 @@ void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearMode
   std::vector<double> condSignal(static_cast<std::size_t>(Z) + 1, 0.0), emd(condSignal);
   std::vector<std::vector<double>> uv(static_cast<std::size_t>(Z) + 1,
                                       std::vector<double>(static_cast<std::size_t>(nBGE) + 1, 0.0));
+  // F lambda J: the change of F kappa per unit of each constituent, the same for every zone.
+  std::vector<double> lambdaJ(static_cast<std::size_t>(N) + 1, 0.0);
+  for (int32_t j = 1; j <= N; ++j)
+    for (int32_t s = 1; s <= S + 2; ++s) lambdaJ[j] += kFaraday * species[s].lambda * J[s][j];
+  std::vector<double> p(static_cast<std::size_t>(N) + 1, 0.0);
   for (int32_t n = 1; n <= Z; ++n) {
     const int32_t a = zeroList[n - 1];
     const double ueff = model.forms[a].ueff;
@@ -235,18 +236,15 @@ void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearMode
       continue;
     }
     if (verbose) results.zoneIsSystem[own] = false;
-    const TMatrix& Po = projectors[own];
+    // p: column a of the own zone's projector (column own of E times row own of Einv), the
+    // composition the zone carries per unit of the analyte.
+    for (int32_t j = 1; j <= N; ++j) p[j] = E[j][own] * Einv[own][a];
 
-    // Jp: the change of every species in the analyte's own zone per unit of the analyte.
-    std::vector<double> Jp(static_cast<std::size_t>(S) + 3, 0.0);
-    for (int32_t s = 1; s <= S + 2; ++s)
-      for (int32_t j = 1; j <= N; ++j) Jp[s] += J[s][j] * Po[j][a];
+    // Entry S + 1 of J p: the change of cH in the analyte's own zone per unit of the analyte.
+    double dcH = 0;
+    for (int32_t j = 1; j <= N; ++j) dcH += J[S + 1][j] * p[j];
     double cond = 0;
-    for (int32_t j = 1; j <= N; ++j) {
-      double lambdaJ = 0;
-      for (int32_t s = 1; s <= S + 2; ++s) lambdaJ += kFaraday * species[s].lambda * J[s][j];
-      cond += lambdaJ * Po[j][a];
-    }
+    for (int32_t j = 1; j <= N; ++j) cond += lambdaJ[j] * p[j];
 
     // r: the relative slope of the analyte's effective mobility with cH.
     const TChargeValues& L = tables.cumulative[a];
@@ -260,8 +258,8 @@ void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearMode
     }
     const double r = slope / ueff;
     condSignal[n] = cond;
-    emd[n] = Jp[S + 1] * model.kappa * kFaraday * r - cond;
-    for (int32_t k = 1; k <= nBGE; ++k) uv[n][k] = Po[k][a];
+    emd[n] = dcH * model.kappa * kFaraday * r - cond;
+    for (int32_t k = 1; k <= nBGE; ++k) uv[n][k] = p[k];
   }
 
   for (int32_t t = 1; t <= nBGE; ++t) document.bge[t - 1].uEff = model.forms[t].ueff;
@@ -417,9 +415,8 @@ bool CalculateSystem(TMatrix constituentMatrix, TZWData& document, bool verbose)
     StoreSystemMatrix(M, results);
   }
 
-  std::vector<TMatrix> projectors;
-  ZoneProjectors(E, Einv, wr, verbose, projectors, results);
-  WriteConstituentResults(tables, model, zeroList, wr, projectors, verbose, document, results);
+  if (verbose) StoreZoneProjectors(E, Einv, wr, results);
+  WriteConstituentResults(tables, model, zeroList, wr, E, Einv, verbose, document, results);
   WriteSystemEigenvalues(wr, wi, model, zeroList, document, results);
 
   // Second-order results and the rest of the report.

@@ -81,18 +81,18 @@ void FormSystemMatrix(const TEquilibriumTables& tables, const TEquilibriumState&
 // reallocated for N + 1 entries with every zone a system zone.
 void StoreSystemMatrix(const TMatrix& M, TCalcResults& results);
 
-// The zone projectors P_k = (column k of E)(row k of Einv), k = 1..N, into `projectors`; with
-// `verbose` also into the results' zone projectors with wr[k] as the zone mobility (the zone
-// arrays must hold N + 1 entries).
-void ZoneProjectors(const TMatrix& E, const TMatrix& Einv, const TVector& wr, bool verbose,
-                    std::vector<TMatrix>& projectors, TCalcResults& results);
+// Verbose runs: the zone projectors P_k = (column k of E)(row k of Einv), k = 1..N, into the
+// results with wr[k] as the zone mobility (the zone arrays must hold N + 1 entries).
+void StoreZoneProjectors(const TMatrix& E, const TMatrix& Einv, const TVector& wr,
+                         TCalcResults& results);
 
 // Effective mobilities of the BGE constituents; of every analyte (constituents zeroList, in
-// order) its own zone, conductivity signal, EMD and indirect UV values from that zone's
-// projector. With `verbose` the own zones are marked in the results' zone types.
+// order) its own zone, conductivity signal, EMD and indirect UV values from column a of that
+// zone's projector, formed from E and Einv as StoreZoneProjectors forms it. With `verbose` the
+// own zones are marked in the results' zone types.
 void WriteConstituentResults(const TEquilibriumTables& tables, const TLinearModel& model,
                              std::span<const int32_t> zeroList, const TVector& wr,
-                             const std::vector<TMatrix>& projectors, bool verbose,
+                             const TMatrix& E, const TMatrix& Einv, bool verbose,
                              TZWData& document, TCalcResults& results);
 
 // The system eigenvalues, all wr[k] not within kAnalyteEigenTolerance of an analyte's effective

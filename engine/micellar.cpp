@@ -90,9 +90,8 @@ bool CalculateMicellar(TMatrix constituentMatrix, TZWData& document, bool verbos
   model.M.MatrixES(wr, wi, E, 0, true);
   const TMatrix Einv = E.Inverse();
   if (verbose) StoreSystemMatrix(model.M, results);
-  std::vector<TMatrix> projectors;
-  ZoneProjectors(E, Einv, wr, verbose, projectors, results);
-  WriteConstituentResults(tables, model, zeroList, wr, projectors, verbose, document, results);
+  if (verbose) StoreZoneProjectors(E, Einv, wr, results);
+  WriteConstituentResults(tables, model, zeroList, wr, E, Einv, verbose, document, results);
   WriteSystemEigenvalues(wr, wi, model, zeroList, document, results);
   return true;
 }

@@ -3,13 +3,20 @@
 // as null vectors of A - lambda I.
 
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "numerics/errors.h"
 #include "numerics/matrix.h"
+#include "numerics/parallel.h"
 #include "numerics/work.h"
 
 namespace {
+
+// From this order on the eigenvectors' decompositions (one of order n per distinct eigenvalue,
+// so about n^4 operations) go to the worker threads; below it a loop costs less than waking
+// them.
+constexpr int kParallelEigenvectorOrder = 20;
 
 // Scratch of n + 1 doubles (1-based) that stays on the stack for the usual small orders.
 class TScratch {
@@ -554,13 +561,16 @@ int TMatrix::MatrixES(TVector& wr, TVector& wi, TMatrix& E, int type, bool sort)
   }
 
   // Each eigenvector is a right singular vector of A - lambda I for a (near) zero singular
-  // value; a repeated eigenvalue takes as many such vectors as its multiplicity.
-  TMatrix M(*this), W(n), V(n);
-  std::vector<char> taken(static_cast<size_t>(n) + 1);
-  std::vector<int> chosen;
-  chosen.reserve(n);
-  int c = 1;
-  for (size_t g = 0; g < value.size(); ++g) {
+  // value; a repeated eigenvalue takes as many such vectors as its multiplicity. `decompose`
+  // finds the columns of V that group g contributes to E, or the code that MatrixES returns
+  // at that group (1: A is a multiple of the identity, and E := V).
+  struct TGroupVectors {
+    int code = 0;
+    std::vector<int> columns;
+  };
+  const auto decompose = [this, n, &value, &multiplicity](size_t g, TMatrix& M, TMatrix& W,
+                                                          TMatrix& V, std::vector<char>& taken) {
+    TGroupVectors found;
     M = *this;
     for (int i = 1; i <= n; ++i) M[i][i] -= value[g];
     M.Decompose(W, V, false);  // U is not needed
@@ -568,34 +578,83 @@ int TMatrix::MatrixES(TVector& wr, TVector& wi, TMatrix& E, int type, bool sort)
     int jmin;
     SingularRange(W, wmax, wmin, jmin);
     if (wmax == 0.0) {
-      E = V;  // A is a multiple of the identity
-      return 1;
+      found.code = 1;
+      return found;
     }
     // Singular against the scale of A, not of A - lambda I: the eigenvalue carries an error
     // of order eps ||A||, and ||A|| <= wmax + |lambda|. Measured against wmax alone, a matrix
     // whose eigenvalues sit close together far from 0 (A = c I + B, |c| >> ||B||) is refused.
     const double reference = wmax > Abs(value[g]) ? wmax : Abs(value[g]);
-    if (wmin / reference > 1e-14) return -5;
+    if (wmin / reference > 1e-14) {
+      found.code = -5;
+      return found;
+    }
     const int mult = multiplicity[g];
     if (mult == 1) {
-      for (int i = 1; i <= n; ++i) E[i][c] = V[i][jmin];
-      ++c;
-      continue;
+      found.columns.push_back(jmin);
+      return found;
     }
     // The mult smallest singular values, ascending, ties to the lower position.
     for (int j = 1; j <= n; ++j) taken[j] = 0;
-    chosen.clear();
     for (int k = 0; k < mult; ++k) {
       int best = 0;
       for (int j = 1; j <= n; ++j)
         if (!taken[j] && (best == 0 || W[j][j] < W[best][best])) best = j;
-      if (!(W[best][best] < 1e-9)) return -6;
+      if (!(W[best][best] < 1e-9)) {
+        found.code = -6;
+        return found;
+      }
       taken[best] = 1;
-      chosen.push_back(best);
+      found.columns.push_back(best);
     }
-    for (int col : chosen) {
-      for (int i = 1; i <= n; ++i) E[i][c] = V[i][col];
-      ++c;
+    return found;
+  };
+
+  const size_t groups = value.size();
+  int c = 1;
+  if (n < kParallelEigenvectorOrder || groups < 2 || ParallelThreadCount() < 2) {
+    TMatrix M(*this), W(n), V(n);
+    std::vector<char> taken(static_cast<size_t>(n) + 1);
+    for (size_t g = 0; g < groups; ++g) {
+      const TGroupVectors found = decompose(g, M, W, V, taken);
+      if (found.code == 1) E = V;
+      if (found.code != 0) return found.code;
+      for (int col : found.columns) {
+        for (int i = 1; i <= n; ++i) E[i][c] = V[i][col];
+        ++c;
+      }
+    }
+  } else {
+    // The groups' decompositions are independent; each runs on its own scratch, and what they
+    // found is applied in group order, so that E, the code and an exception (that of the first
+    // group that raised) are those of the serial loop above.
+    std::vector<TGroupVectors> found(groups);
+    std::vector<std::vector<double>> vectors(groups);
+    std::vector<TMatrix> wholeV(groups, TMatrix(1));
+    std::vector<std::exception_ptr> errors(groups);
+    ParallelFor(static_cast<int64_t>(groups), [&](int64_t index) {
+      const auto g = static_cast<size_t>(index);
+      try {
+        TMatrix M(*this), W(n), V(n);
+        std::vector<char> taken(static_cast<size_t>(n) + 1);
+        found[g] = decompose(g, M, W, V, taken);
+        if (found[g].code == 1) wholeV[g] = V;
+        for (int col : found[g].columns)
+          for (int i = 1; i <= n; ++i) vectors[g].push_back(V[i][col]);
+      } catch (...) {
+        errors[g] = std::current_exception();
+      }
+    });
+    for (size_t g = 0; g < groups; ++g) {
+      if (errors[g]) std::rethrow_exception(errors[g]);
+      if (found[g].code == 1) E = wholeV[g];
+      if (found[g].code != 0) return found[g].code;
+      const std::vector<double>& v = vectors[g];
+      for (size_t k = 0; k < found[g].columns.size(); ++k) {
+        const double* column = v.data() + k * static_cast<size_t>(n);
+        for (int i = 1; i <= n; ++i) E[i][c] = column[i - 1];
+        ++c;
+      }
     }
   }
   if (complex) return repeated ? 3 : 2;

@@ -3,6 +3,7 @@
 // inputs timed are inputs whose results are pinned to the bit.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine_fixtures.h"
@@ -47,6 +48,24 @@ inline TZWData SixConstituentBGE(bool correction) {
        Bge("Sodium", 10, buffers::Sodium()), Bge("Tris", 8, buffers::Tris()),
        Bge("Histidine", 5, buffers::Histidine()), Bge("Chloride", 2, buffers::Chloride())},
       Analytes(10), correction));
+}
+
+// The six-constituent BGE with `count` analytes: the ten of Analytes(10) first, then weak
+// acids and bases whose mobilities and pKa values step apart, so that every analyte has an
+// effective mobility (and a zone) of its own and most reach the detector within the run.
+inline TZWData SixConstituentBGEWith(std::size_t count, bool correction) {
+  TZWData doc = SixConstituentBGE(correction);
+  std::vector<TConstituentA> analytes = Analytes(count < 10 ? count : 10);
+  for (std::size_t k = analytes.size(); k < count; ++k) {
+    const double step = static_cast<double>(k);
+    if (k % 2 == 0)
+      analytes.push_back(Analyte("Acid " + std::to_string(k),
+                                 {{-1, 3.1 + 0.037 * step, 18.0 + 0.31 * step}}));
+    else
+      analytes.push_back(Analyte("Base " + std::to_string(k),
+                                 {{1, 9.9 - 0.029 * step, 14.0 + 0.43 * step}}));
+  }
+  return WithEOF(MakeDocument({doc.bge.items.begin(), doc.bge.items.end()}, analytes, correction));
 }
 
 // The BGE of a two-parameter scan: acetic acid and histidine varied, a little sodium fixed;
