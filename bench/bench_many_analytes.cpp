@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/engine/calculation_outputs.h"
 #include "../tests/engine/speed_documents.h"
 #include "engine/calculate_document.h"
 #include "engine/constituent_matrix.h"
@@ -927,50 +928,15 @@ namespace {
 
 namespace sd = speed_documents;
 
-// The thread cap of one benchmark run (0: the machine's count), lifted again at its end.
-class TThreadLimit {
- public:
-  explicit TThreadLimit(int64_t threads) { SetParallelThreadLimit(static_cast<int>(threads)); }
-  ~TThreadLimit() { SetParallelThreadLimit(0); }
-  TThreadLimit(const TThreadLimit&) = delete;
-  TThreadLimit& operator=(const TThreadLimit&) = delete;
-};
+using calculation_outputs::AddMatrix;
+using TThreadLimit = TParallelThreadLimit;
 
-void AddMatrix(std::vector<double>& out, const TMatrix& m) {
-  out.push_back(m.nrows);
-  out.push_back(m.ncols);
-  for (int32_t i = 1; i <= m.nrows; ++i)
-    for (int32_t j = 1; j <= m.ncols; ++j) out.push_back(m[i][j]);
-}
-
-// Every number a calculation of `doc` writes into it and into the calculation results, and
-// the Delta text appended to them as characters.
 std::vector<double> Outputs(const TZWData& doc) {
-  const TCalcResults& r = CalcSettings().Results();
-  std::vector<double> out = {doc.pH, doc.ionicStrength, doc.conductivity, doc.resistivity,
-                             doc.bufferCapacity, doc.eofMobility};
-  out.insert(out.end(), doc.eigenmobilities.begin(), doc.eigenmobilities.end());
-  out.insert(out.end(), doc.eigenpeakTimes.begin(), doc.eigenpeakTimes.end());
-  for (const TConstituentB& b : doc.bge.items) {
-    out.push_back(b.uEff);
-    out.insert(out.end(), b.cForm.begin(), b.cForm.end());
-  }
-  for (const TConstituentA& a : doc.analytes.items) {
-    out.insert(out.end(), {a.uEff, a.tMax, a.condSignal, a.emd});
-    out.insert(out.end(), a.uv.begin(), a.uv.end());
-  }
-  for (const TXY& p : doc.electropherogram.points) out.insert(out.end(), {p.x, p.y});
-  out.insert(out.end(), r.systemEigenRe.begin(), r.systemEigenRe.end());
-  out.insert(out.end(), r.systemEigenIm.begin(), r.systemEigenIm.end());
-  for (const TMatrix* m : {&r.eigenvectors, &r.eigenvectorsInv, &r.deltaMatrix,
-                           &r.diffusionMatrix})
-    AddMatrix(out, *m);
-  for (const char c : r.deltaText) out.push_back(c);
-  return out;
+  return calculation_outputs::Outputs(doc, CalcSettings().Results(), "");
 }
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  return calculation_outputs::FirstDifference(a, b) < 0;
 }
 
 // The baseline's outputs against the product's at one thread and at the machine's count.

@@ -22,3 +22,12 @@ int ParallelThreadCount();
 // and when another thread's loop holds the workers. Returns after every body has returned; an
 // exception leaving a body is rethrown here, that of the lowest i when several did.
 void ParallelFor(int64_t count, const std::function<void(int64_t)>& body);
+
+// Caps the thread count for its lifetime, then lifts the cap (comparisons and benchmarks).
+class TParallelThreadLimit {
+ public:
+  explicit TParallelThreadLimit(int limit) { SetParallelThreadLimit(limit); }
+  ~TParallelThreadLimit() { SetParallelThreadLimit(0); }
+  TParallelThreadLimit(const TParallelThreadLimit&) = delete;
+  TParallelThreadLimit& operator=(const TParallelThreadLimit&) = delete;
+};
