@@ -2,19 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numerics/format.h"
 #include "numerics/services.h"
 
 namespace {
 
-// |w| up to 1e15 keeps lo + 255 w far inside the 64-bit range.
-constexpr double maxWeight = 1e15;
+// lo + (hi - lo) w as the exact real number, truncated toward zero and saturated at the ends
+// of the 64-bit integer range, so the low byte is right for every weight up to that limit (a
+// product in binary64 would lose the low bits above 2^53). w splits exactly into its whole
+// part and its fraction; the fraction's product d f is rounded to p, and fma gives its exact
+// error, which decides floor and ceiling where p lands on a whole number.
+int64_t TruncatedChannel(int64_t lo, int64_t d, double w) {
+  constexpr int64_t low = std::numeric_limits<int64_t>::min();
+  constexpr int64_t high = std::numeric_limits<int64_t>::max();
+  constexpr double beyond = 0x1p100;  // |d w| >= 2^100 lies outside the range whatever lo is
+  if (d == 0) return lo;
+  if (!(std::fabs(w) < beyond)) return (w > 0) == (d > 0) ? high : low;
+  const double whole = std::trunc(w);
+  const double fraction = w - whole;  // exact
+  const __int128 base = lo + d * static_cast<__int128>(whole);
+  const double p = static_cast<double>(d) * fraction;
+  const double error = std::fma(static_cast<double>(d), fraction, -p);
+  auto floorOf = static_cast<__int128>(std::floor(p));
+  auto ceilOf = static_cast<__int128>(std::ceil(p));
+  if (std::floor(p) == p && error < 0) --floorOf;
+  if (std::ceil(p) == p && error > 0) ++ceilOf;
+  // base + f >= 0 exactly when base + floor(f) >= 0, base being whole.
+  const __int128 v = base + floorOf >= 0 ? base + floorOf : base + ceilOf;
+  return v > high ? high : v < low ? low : static_cast<int64_t>(v);
+}
 
 uint32_t Channel(uint32_t lo, uint32_t hi, double w) {
-  const double v = static_cast<double>(lo) +
-                   (static_cast<double>(hi) - static_cast<double>(lo)) * w;
-  return static_cast<uint32_t>(static_cast<int64_t>(v) & 0xFF);
+  const int64_t d = static_cast<int64_t>(hi) - static_cast<int64_t>(lo);
+  return static_cast<uint32_t>(TruncatedChannel(lo, d, w) & 0xFF);
 }
 
 double Weight(double value, double lo, double hi) {
@@ -25,7 +47,6 @@ double Weight(double value, double lo, double hi) {
 
 TColour Blend(TColour lo, TColour hi, double w) {
   if (std::isnan(w)) return lo;
-  w = std::clamp(w, -maxWeight, maxWeight);
   return MakeColour(Channel(RedOf(lo), RedOf(hi), w), Channel(GreenOf(lo), GreenOf(hi), w),
                     Channel(BlueOf(lo), BlueOf(hi), w));
 }

@@ -20,8 +20,8 @@ constexpr uint32_t GreenOf(TColour c) { return (c >> 8) & 0xFF; }
 constexpr uint32_t BlueOf(TColour c) { return (c >> 16) & 0xFF; }
 
 // Per channel lo + (hi - lo) w, truncated toward zero and kept to its low 8 bits, so a weight
-// outside 0..1 wraps. The weight is clamped to +-1e15 first so that the product converts to a
-// 64-bit integer; a NaN weight gives lo.
+// outside 0..1 wraps. The sum is formed exactly; beyond the 64-bit integer range it saturates
+// at that range's end. A NaN weight gives lo.
 TColour Blend(TColour lo, TColour hi, double w);
 
 struct TColourPalette {

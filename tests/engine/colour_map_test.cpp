@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,19 @@ TEST(ColourMap, BlendByHand) {
       {"w 1.5: -127.5 truncated toward zero, 129", yellow, red, 1.5, {255, 129, 0}},
       {"w -1 on the real palette: -187 keeps 69", dark, light, -1, {69, 69, 69}},
       {"w 0.75 on the real palette: 185.75", dark, light, 0.75, {185, 185, 185}},
-      // Clamped to 1e15: 26 + 213e15 rounds to a multiple of 32 in binary64, whose low byte is 32.
-      {"huge weight clamped", dark, light, 1e300, {32, 32, 32}},
-      {"infinite weight clamped", dark, light, kInf, {32, 32, 32}},
-      {"-1e300: 255 - 255e15 is a multiple of 256", yellow, red, -1e300, {255, 0, 0}},
+      // Exact up to the 64-bit limit: 255 - 255e16 ends in the byte 0xFF, 26 + 213 * 3e16 in
+      // 0x1A (binary64 would round both sums to multiples of 512 and 1024).
+      {"w 1e16 still exact", yellow, red, 1e16, {255, 255, 0}},
+      {"w 3e16 still exact", dark, light, 3e16, {26, 26, 26}},
+      // 213 2^40 is a multiple of 256; 26 + 106.5 truncates to 132.
+      {"w 2^40 + 0.5", dark, light, 0x1p40 + 0.5, {132, 132, 132}},
+      // Beyond 2^63 the channel saturates at the end of the 64-bit range (low byte 255 above,
+      // 0 below); equal channels stay whatever the weight.
+      {"w 1e17: 2.13e19 saturates", dark, light, 1e17, {255, 255, 255}},
+      {"huge weight saturates", dark, light, 1e300, {255, 255, 255}},
+      {"infinite weight saturates", dark, light, kInf, {255, 255, 255}},
+      {"-1e300: +inf side for a falling channel", yellow, red, -1e300, {255, 255, 0}},
+      {"infinite weight keeps equal channels", yellow, red, kInf, {255, 0, 0}},
       {"NaN gives the bottom colour", dark, light, kNaN, {26, 26, 26}},
   };
   for (const TCase& c : cases) {
@@ -66,6 +77,30 @@ TEST(ColourMap, BlendByHand) {
   EXPECT_EQ(MakeColour(255, 255, 0), 65535u);
   EXPECT_EQ(MakeColour(26, 26, 26), 1710618u);
   EXPECT_EQ(MakeColour(239, 239, 239), 15724527u);
+}
+
+// Against x87 extended precision where the platform has it: its 64-bit mantissa holds
+// lo + d w exactly for |w| < 2^55, as the blend's own exact arithmetic must.
+TEST(ColourMap, BlendAgreesWithExtendedPrecision) {
+  if (std::numeric_limits<long double>::digits < 64) GTEST_SKIP() << "no 64-bit mantissa";
+  const unsigned seed = std::random_device{}();
+  std::printf("seed %u\n", seed);
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
+  std::uniform_real_distribution<double> exponent(-4, 55), unit(-1, 1);
+  for (int n = 0; n < 20000; ++n) {
+    const TColour lo = colour(random), hi = colour(random);
+    const double w = unit(random) * std::exp2(exponent(random));
+    uint32_t expected = 0;
+    for (int shift : {0, 8, 16}) {
+      const long double v = static_cast<long double>((lo >> shift) & 0xFF) +
+                            (static_cast<long double>((hi >> shift) & 0xFF) -
+                             static_cast<long double>((lo >> shift) & 0xFF)) *
+                                static_cast<long double>(w);
+      expected |= (static_cast<uint32_t>(static_cast<int64_t>(v)) & 0xFF) << shift;
+    }
+    ASSERT_EQ(Blend(lo, hi, w), expected) << "lo " << lo << " hi " << hi << " w " << w;
+  }
 }
 
 TEST(ColourMap, RangesOverAllLayers) {
