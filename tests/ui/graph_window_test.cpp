@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -317,6 +318,42 @@ TEST_F(GraphWindowTest, RefusedScansKeepThePresentResults) {
   gf->ActualRange1->trigger();
   gf->SetImRange->trigger();
   EXPECT_EQ(gf->results.editSteps2, 7);
+}
+
+// SetActualRange takes the range the bottom axis shows: the scan's own range unzoomed, the
+// zoomed range after a zoom, so that the next scan runs on it.
+TEST_F(GraphWindowTest, SetActualRangeTakesTheVisibleRange) {
+  Open(ThreeConstituents());
+  Range("0", "100", "100");
+  Process();
+  ASSERT_TRUE(gf->results.dataReady);
+  gf->Graph->Replot();
+  QApplication::processEvents();
+  gf->ActualRange1->trigger();
+  EXPECT_EQ(gf->results.editFrom, 0);
+  EXPECT_EQ(gf->results.editTo, 100);
+  EXPECT_EQ(gf->edFrom->text(), "0");
+  EXPECT_EQ(gf->edTo->text(), "100");
+
+  // A zoom from the pixel of x = 20 to that of x = 40: one pixel of the plot area's width is
+  // the tolerance.
+  using TAxis = TChartWidget::TAxis;
+  const QRect area = gf->Graph->PlotArea();
+  ASSERT_GT(area.width(), 100);
+  const int left = static_cast<int>(std::lround(gf->Graph->AxisPixelOf(TAxis::Bottom, 20)));
+  const int right = static_cast<int>(std::lround(gf->Graph->AxisPixelOf(TAxis::Bottom, 40)));
+  gf->Graph->ZoomRect(QRect(QPoint(left, area.top() + 5), QPoint(right, area.bottom() - 5)));
+  ASSERT_TRUE(gf->Graph->Zoomed());
+  gf->ActualRange1->trigger();
+  const double pixel = 100.0 / area.width();
+  EXPECT_LT(std::fabs(gf->results.editFrom - 20), 2 * pixel);
+  EXPECT_LT(std::fabs(gf->results.editTo - 40), 2 * pixel);
+  messages.boxes.clear();
+  Process();
+  EXPECT_TRUE(messages.boxes.empty()) << LastBox();
+  ASSERT_TRUE(gf->results.dataReady);
+  EXPECT_EQ(gf->results.from, gf->results.editFrom);
+  EXPECT_EQ(gf->results.results1D[4][100], gf->results.editTo);
 }
 
 // Space toggles "Enable 2nd Variable" as the mouse does: after a 1D scan the window does not

@@ -629,9 +629,9 @@ void TfmGraph::FixLayerRange() {
 
 void TfmGraph::ActualRange1Click() {
   ReadEdits();
-  results.editFrom = Graph->AxisValueAt(TChartWidget::TAxis::Bottom, 0);
-  results.editTo =
-      Graph->AxisValueAt(TChartWidget::TAxis::Bottom, Graph->geometry().left() + Graph->width());
+  // What the bottom axis shows, zoomed or not; the widget's edges lie outside the plot area.
+  results.editFrom = Graph->AxisMinimum(TChartWidget::TAxis::Bottom);
+  results.editTo = Graph->AxisMaximum(TChartWidget::TAxis::Bottom);
   FixLayerRange();
   UpdateControls();
 }
