@@ -30,6 +30,7 @@
 #include "ui/analysis/fm_graph_files.h"
 #include "ui/analysis/fm_plot.h"
 #include "ui/analysis/graph_file_state.h"
+#include "ui/chart_widget.h"
 #include "ui/main/number_text.h"
 #include "ui_fixtures.h"
 
@@ -246,14 +247,18 @@ TEST_F(TGraphFilesTest, SaveAndOpenRoundTrip) {
   }
 }
 
-TEST_F(TGraphFilesTest, RefusedFilesKeepTheResults) {
-  InGraph([&] { Scan(0, 100, 20, false); });
-  const TScanResults before = graph->results;
-  const TGraphFileData good = GraphFileOf(before, {});
-  const std::string goodBytes = GraphFileBytes(good);
+// Open replaces the main document by the companion before it reads the graph file; a refused
+// graph file then leaves no results of the previous document: the lists name the companion's
+// constituents, and the plot, the exports, Save, the colour map's click and both
+// maximisation commands refuse as they do without data.
+TEST_F(TGraphFilesTest, RefusedFilesLeaveNoResultsOfThePreviousDocument) {
+  TScanResults oneD;
+  InGraph([&] { Scan(0, 100, 20, false); oneD = graph->results; });
+  const std::string goodBytes = GraphFileBytes(GraphFileOf(oneD, {}));
   struct TCase {
     const char* name;
     std::string bytes;
+    int companionCount;
     std::string message;
   };
   std::string nanSteps = goodBytes;
@@ -263,29 +268,63 @@ TEST_F(TGraphFilesTest, RefusedFilesKeepTheResults) {
   const int32_t nine = 9;
   std::memcpy(badVariable.data() + 158, &nine, 4);
   const std::vector<TCase> cases = {
-      {"truncated", goodBytes.substr(0, 400), "Incorrect file."},
-      {"steps NaN", nanSteps, "Incorrect file."},
-      {"variable1 outside 1..N", badVariable, "Incorrect file."},
-      {"other letter case", "ZONEWRIGHT" + goodBytes.substr(10), "Incorrect ZWG Identifier"},
+      {"truncated", goodBytes.substr(0, 400), 3, "Incorrect file."},
+      {"steps NaN", nanSteps, 3, "Incorrect file."},
+      {"variable1 outside 1..N", badVariable, 3, "Incorrect file."},
+      {"other letter case", "ZONEWRIGHT" + goodBytes.substr(10), 3, "Incorrect ZWG Identifier"},
+      {"other constituent count", goodBytes, 2,
+       "Number of Constituents in ZWD and ZWG Files Are Different!"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SaveDocument(ZWData, Path("bad.zwd"));
+    ZWGlobal.Modified = false;
+    Load(WindowBge(), "bge.zwd");
+    TZWData companion = WindowBge(c.companionCount);
+    companion.bge[0].SetName("Other acid");
+    SaveDocument(companion, Path("bad.zwd"));
     WriteBytes(Path("bad.zwg"), c.bytes);
-    script.texts.clear();
-    InGraph([&] { Open("bad.zwg"); });
-    ASSERT_FALSE(script.texts.empty());
-    EXPECT_EQ(script.texts.back(), c.message);
-    ExpectSameResults(before, graph->results);
+    InGraph([&] {
+      Scan(55, 70, 16, true, 1, 3, 3);
+      ASSERT_GT(graph->results.imMax, graph->results.imThreshold);
+      inPlot = [&] {
+        plot->PLOTClick();
+        ASSERT_GT(plot->MapImage().width(), 5);
+      };
+      graph->Plot1Click();
+      inPlot = nullptr;
+      script.texts.clear();
+      Open("bad.zwg");
+      ASSERT_FALSE(script.texts.empty());
+      EXPECT_EQ(script.texts.back(), c.message);
+      EXPECT_EQ(ZWData.bge[0].name, "Other acid");
+      EXPECT_FALSE(graph->results.dataReady);
+      EXPECT_FALSE(graph->results.Has1D());
+      EXPECT_FALSE(graph->results.Has2D());
+      EXPECT_EQ(graph->cbVar->itemText(3), "Other acid");
+      EXPECT_EQ(graph->cbGraph->count(), 2 * c.companionCount + 5);
+      EXPECT_EQ(graph->cbGraph2->count(), 0);
+      EXPECT_EQ(graph->Graph->PointCount(graph->sr_dot), 0);
+      EXPECT_EQ(graph->llIm->text(), "");
+
+      const TZWData document = ZWData;
+      script.texts.clear();
+      graph->Plot1Click();
+      graph->ExportToCSV1Click();
+      graph->Save1Click();
+      EXPECT_EQ(script.texts, (std::vector<std::string>{"No Calculated 2D Data!",
+                                                        "No Data Calculated.",
+                                                        "No Data Calculated."}));
+      script.texts.clear();
+      script.answers = {true, true};
+      graph->ApplyImMax1Click();
+      graph->MaximizeImPart1Click();
+      plot->ShowClickComposition(3, 2);
+      EXPECT_TRUE(script.texts.empty()) << script.texts.front();
+      EXPECT_TRUE(prompts.empty());
+      script.answers.clear();
+      for (int i = 0; i < c.companionCount; ++i) EXPECT_EQ(ZWData.bge[i].c, document.bge[i].c);
+    });
   }
-  // A companion of other constituents: the file is refused, the results no longer count.
-  TZWData two = WindowBge(2);
-  SaveDocument(two, Path("two.zwd"));
-  WriteBytes(Path("two.zwg"), goodBytes);
-  script.texts.clear();
-  InGraph([&] { Open("two.zwg"); });
-  EXPECT_EQ(script.texts.back(), "Number of Constituents in ZWD and ZWG Files Are Different!");
-  EXPECT_FALSE(graph->results.dataReady);
 
   script.texts.clear();
   InGraph([&] { Open("missing.zwg"); });

@@ -72,6 +72,8 @@ class TfmGraph : public QDialog {
   // buffer and analyses its complex interval.
   void ShowGraph();
   void FreeResults();
+  // Releases the results and rebuilds the lists for `count` BGE constituents of the document.
+  void ReleaseResultsFor(int32_t count);
   void EndProcessing();
   // The complex-interval report of the display buffer into llIm.
   void AnalyzeComplexInterval();

@@ -165,32 +165,26 @@ void TfmGraph::Open1Click() {
   if (FormMain) FormMain->ShowDocument(true);
   ZWGlobal.SetFileName(companion);
   ZWGlobal.Modified = false;
+  // The scan shown was made with the previous document: whatever the graph file turns out to
+  // be, it goes now, so that nothing of it is plotted, exported, saved or applied to this one.
+  ReleaseResultsFor(ZWData.bge.Count());
   const int32_t n = ZWData.bge.Count();
   if (n == 0) {
     WarningMessage("No ZWD Data");
     return;
   }
-  // Results of other constituents than the new document's cannot stay usable.
-  if (results.count != n) results.dataReady = false;
 
   TGraphFileData file;
   const TGraphReadStatus status = ReadGraphFile(graphFileName, n, file);
   if (status == TGraphReadStatus::incorrectFile) {
     ShowExceptionMessage(GraphReadMessage(status));
-    UpdateControls();
-    ShowGraph();
     return;
   }
   if (status != TGraphReadStatus::ok && status != TGraphReadStatus::incorrectEnd) {
     WarningMessage(GraphReadMessage(status));
-    UpdateControls();
-    ShowGraph();
     return;
   }
 
-  FreeResults();
-  results.count = n;
-  FillLists();
   TGraphWindowState window;
   TakeGraphFile(std::move(file), results, window, cbBC->isChecked());
   {
@@ -218,6 +212,15 @@ void TfmGraph::Open1Click() {
   UpdateControls();
   ShowGraph();
   if (!cb2D->isChecked() && results.Has1D()) AnalyzeComplexInterval();
+}
+
+void TfmGraph::ReleaseResultsFor(int32_t count) {
+  FreeResults();
+  results.count = count;
+  FillLists();
+  cbGraph2->clear();
+  UpdateControls();
+  ShowGraph();
 }
 
 void TfmGraph::Plot1Click() {

@@ -420,7 +420,7 @@ void TfmPlot::ImageMouseUp(int x, int y) {
   }
   if (!Inner(downX, downY) || x < downX || y < downY) return;
   TScanResults* r = link.results;
-  if (r == nullptr || !r->Has2D()) return;
+  if (r == nullptr || !r->dataReady || !r->Has2D()) return;
   if (!ConfirmMessage("Tranfer Chosen Region (by Mouse) to Graph Window?")) return;
   if (link.readEdits) link.readEdits();
   std::vector<const double*> xOf;
@@ -452,7 +452,7 @@ void TfmPlot::ShowClickComposition(int x, int y) {
                           255 - static_cast<int>(BlueOf(markColour))));
   Image->update();
   const TScanResults* r = link.results;
-  if (r == nullptr || !r->Has2D()) return;
+  if (r == nullptr || !r->dataReady || !r->Has2D()) return;
   const int64_t point = PointOfPixel(x, doubleUsed), layer = PointOfPixel(y, doubleUsed);
   if (point > r->Points() || layer > r->Layers()) return;
   const TScanArrays& a = r->results2D[static_cast<std::size_t>(layer)];
