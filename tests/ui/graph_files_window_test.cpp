@@ -331,21 +331,74 @@ TEST_F(TGraphFilesTest, RefusedFilesLeaveNoResultsOfThePreviousDocument) {
   EXPECT_EQ(script.texts, std::vector<std::string>{"File \"" + Path("missing.zwg") + "\" Not Found."});
 }
 
+// A backup is a pair of its own: reopened in a new window it gives the document and the
+// arrays of its scan bit for bit. A named document is also saved under its name; an untitled
+// one is written nowhere else; a refused scan writes no backup.
 TEST_F(TGraphFilesTest, BackupAfterAScan) {
+  namespace fs = std::filesystem;
   const std::string backup = Path("program/BackUp");
-  std::filesystem::create_directories(backup);
+  fs::create_directories(backup);
   for (int n = 1; n <= 41; ++n) WriteBytes(BackupFileName(backup, n), "x");
   const std::string name = ZWGlobal.FileName;
+  TScanResults saved;
+  InGraph([&] {
+    graph->cbAutosave->setChecked(true);
+    Scan(0, 100, 10, false);
+    saved = graph->results;
+  });
+  const std::string backup42 = BackupFileName(backup, 42);
+  ASSERT_TRUE(fs::exists(backup42));
+  EXPECT_EQ(ZWGlobal.FileName, name);  // the document keeps its name
+  EXPECT_FALSE(ZWGlobal.Modified);
+  const std::string documentBytes = DocumentBytes(ZWData);
+  EXPECT_EQ(ReadBytes(name), documentBytes);
+  EXPECT_EQ(ReadBytes(CompanionPath(backup42)), documentBytes);
+
+  // Reopened in a new window after another document took the main window's place.
+  Load(WindowBge(2), "other.zwd");
+  TfmGraph again(form.get());
+  fmGraph = &again;
+  dialogs.openPaths.push_back(QString::fromStdString(backup42));
+  again.Open1Click();
+  fmGraph = graph.get();
+  EXPECT_EQ(DocumentBytes(ZWData), documentBytes);
+  EXPECT_EQ(ZWGlobal.FileName, CompanionPath(backup42));
+  ExpectSameResults(saved, again.results);
+
+  // An untitled document: the backup pair only, nothing named "Untitled" in the working
+  // folder, and the document stays marked modified.
+  Load(WindowBge(), "bge.zwd");
+  ZWGlobal.SetFileName("Untitled");
+  ZWGlobal.Modified = true;
+  const fs::path cwd = fs::current_path();
+  fs::create_directories(Path("cwd"));
+  fs::current_path(Path("cwd"));
   InGraph([&] {
     graph->cbAutosave->setChecked(true);
     Scan(0, 100, 10, false);
   });
-  EXPECT_TRUE(std::filesystem::exists(BackupFileName(backup, 42)));
-  EXPECT_EQ(ZWGlobal.FileName, name);  // the document keeps its name
-  EXPECT_FALSE(ZWGlobal.Modified);
-  TGraphFileData read;
-  EXPECT_EQ(ReadGraphFile(BackupFileName(backup, 42), 3, read), TGraphReadStatus::ok);
-  EXPECT_TRUE(read.dataReady);
+  fs::current_path(cwd);
+  EXPECT_TRUE(fs::is_empty(Path("cwd")));
+  EXPECT_EQ(ReadBytes(CompanionPath(BackupFileName(backup, 43))), DocumentBytes(ZWData));
+  EXPECT_EQ(ZWGlobal.FileName, "Untitled");
+  EXPECT_TRUE(ZWGlobal.Modified);
+
+  // A refused scan keeps the previous results but backs up nothing.
+  script.texts.clear();
+  InGraph([&] {
+    graph->cbAutosave->setChecked(true);
+    Scan(0, 100, 10, false);
+    script.texts.clear();
+    graph->edFrom->setText("-1");
+    graph->Process1Click();
+    EXPECT_TRUE(graph->results.dataReady);
+  });
+  EXPECT_EQ(script.texts,
+            (std::vector<std::string>{"Incorrect Range: Negative Concentration (Action Aborted)",
+                                      "No Data Calculated."}));
+  EXPECT_TRUE(fs::exists(BackupFileName(backup, 44)));  // the completed scan's
+  EXPECT_FALSE(fs::exists(BackupFileName(backup, 45)));
+  EXPECT_FALSE(fs::exists(CompanionPath(BackupFileName(backup, 45))));
 }
 
 TEST_F(TGraphFilesTest, MaximisationFromTheScanMaximum) {
@@ -508,9 +561,20 @@ TEST_F(TGraphFilesTest, SaveAndOpenFailures) {
   std::filesystem::create_directories(Path("taken.zwg"));
   script.texts.clear();
   InGraph([&] { Save("taken.zwg"); });
-  EXPECT_EQ(script.texts, std::vector<std::string>{"Error: Can't create new file"});
+  EXPECT_EQ(script.texts, std::vector<std::string>{"Error: Can't create new file\n" +
+                                                    Path("taken.zwg") + ": Is a directory"});
   EXPECT_EQ(ZWGlobal.FileName, name);
   EXPECT_FALSE(std::filesystem::exists(Path("taken.zwd")));
+  // An existing companion too large to be read back: refused before anything is written.
+  WriteBytes(Path("huge.zwd"), "old");
+  std::filesystem::resize_file(Path("huge.zwd"), std::size_t{13} << 20);
+  script.texts.clear();
+  InGraph([&] { Save("huge.zwg"); });
+  EXPECT_EQ(script.texts, std::vector<std::string>{"Error: Can't read from file\n" +
+                                                    Path("huge.zwd") + ": larger than any document"});
+  EXPECT_EQ(ZWGlobal.FileName, name);
+  EXPECT_FALSE(std::filesystem::exists(Path("huge.zwg")));
+  EXPECT_EQ(ReadBytes(Path("huge.zwd")).substr(0, 3), "old");
 
   // Save refuses without results.
   script.texts.clear();

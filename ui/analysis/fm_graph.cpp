@@ -487,18 +487,26 @@ void TfmGraph::Process1Click() {
     Action1Execute();
     return;
   }
+  bool completed = false;
   {
     const TRunningFlagGuard running(processRunning);
     SetResultCommandsEnabled(false);
     const TScopeExit enable([this] { SetResultCommandsEnabled(true); });
-    Scan(cb2D->isChecked());
+    completed = Scan(cb2D->isChecked());
   }
-  if (cbAutosave->isChecked()) Backup();
+  // Only a completed scan is backed up: a refused one keeps the previous results, which the
+  // last backup already holds.
+  if (cbAutosave->isChecked()) {
+    if (completed)
+      Backup();
+    else
+      WarningMessage("No Data Calculated.");
+  }
   UpdateControls();
 }
 
-void TfmGraph::Scan(bool twoD) {
-  if (searchRunning) return;
+bool TfmGraph::Scan(bool twoD) {
+  if (searchRunning) return false;
   TScanRequest request;
   request.variable1 = cbVar->currentIndex() - 2;
   request.variable2 = cbVar2->currentIndex() - 2;
@@ -524,7 +532,7 @@ void TfmGraph::Scan(bool twoD) {
   const TScanStatus check = CheckScan(request, N, twoD);
   if (check != TScanStatus::completed) {
     refuse(check);
-    return;
+    return false;
   }
 
   bool& ownFlag = twoD ? scan2DRunning : scan1DRunning;
@@ -563,7 +571,7 @@ void TfmGraph::Scan(bool twoD) {
     UpdateControls();
     ShowGraph();
     if (status != TScanStatus::stopped) refuse(status);
-    return;
+    return false;
   }
   UpdateControls();
   ProgressBar1->setValue(100);
@@ -582,6 +590,7 @@ void TfmGraph::Scan(bool twoD) {
   Graph->SetAxisAutomatic(TChartWidget::TAxis::Bottom, true);
   if (!twoD) AnalyzeComplexInterval();
   Graph->Replot();
+  return true;
 }
 
 void TfmGraph::cbGraphChange() { ShowGraph(); }

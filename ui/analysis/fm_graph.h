@@ -175,7 +175,8 @@ class TfmGraph : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Scan(bool twoD);
+  // True when the scan completed.
+  bool Scan(bool twoD);
   // Close, Open, the exports, cb2D, the range commands locked while a loop writes the results.
   void SetResultCommandsEnabled(bool enabled);
   void ExportCsv(bool xyz);

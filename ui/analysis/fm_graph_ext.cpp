@@ -63,6 +63,18 @@ std::vector<std::string> DocumentNames() {
 
 bool InDocument(int32_t v) { return v >= 1 && v <= ZWData.bge.Count(); }
 
+const char* const untitled = "Untitled";
+
+// The graph file and the document as its companion; false, after the message, on failure.
+bool SaveGraphPair(const std::string& graphPath, const TGraphFileData& data) {
+  std::string failure;
+  const TGraphSaveStatus status =
+      SaveGraphAndDocument(graphPath, data, CompanionPath(graphPath), ZWData, failure);
+  if (status == TGraphSaveStatus::ok) return true;
+  WarningMessage(GraphSaveMessage(status, failure));
+  return false;
+}
+
 }  // namespace
 
 void SetGraphBackupFolders(const std::string& programFolder, const std::string& userFolder) {
@@ -99,19 +111,19 @@ void TfmGraph::Save1Click() {
   window.layerItem = cbGraph2->currentIndex();
   const TGraphFileData data = GraphFileOf(results, window);
   if (autosaving) {
-    // A backup saves the document under its own name and renames nothing.
-    SaveDocument(ZWData, ZWGlobal.FileName);
-    ZWGlobal.Modified = false;
-    if (!WriteGraphFile(graphFileName, data)) WarningMessage("Error: Can't create new file");
+    // A backup is a pair of its own, so that it reopens with the document of this scan; a
+    // named document is also saved under its name, an untitled one is not written anywhere
+    // else (and stays marked modified).
+    if (ZWGlobal.FileName != untitled) {
+      SaveDocument(ZWData, ZWGlobal.FileName);
+      ZWGlobal.Modified = false;
+    }
+    SaveGraphPair(graphFileName, data);
     return;
   }
   // The document takes the companion's name only once both files are written.
   const std::string companion = CompanionPath(graphFileName);
-  if (SaveGraphAndDocument(graphFileName, data, companion, ZWData) !=
-      TGraphSaveStatus::ok) {
-    WarningMessage("Error: Can't create new file");
-    return;
-  }
+  if (!SaveGraphPair(graphFileName, data)) return;
   ZWGlobal.SetFileName(companion);
   ZWGlobal.Modified = false;
 }
