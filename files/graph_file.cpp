@@ -73,7 +73,8 @@ class TMemorySource : public TGraphSource {
 // Small fields come from a buffer; blocks go straight from the file into the arrays.
 class TFileSource : public TGraphSource {
  public:
-  TFileSource(TFileHandle&& file, int64_t fileSize) : handle(std::move(file)), size(fileSize) {}
+  TFileSource(TFileHandle&& file, int64_t fileSize, std::size_t bufferBytes)
+      : handle(std::move(file)), size(fileSize), buffer(std::max<std::size_t>(bufferBytes, 1)) {}
   uint64_t Remaining() const override {
     return static_cast<uint64_t>(size - position) + (end - next);
   }
@@ -106,7 +107,7 @@ class TFileSource : public TGraphSource {
   TFileHandle handle;
   int64_t size;
   int64_t position = 0;
-  std::vector<char> buffer = std::vector<char>(65536);
+  std::vector<char> buffer;
   std::size_t next = 0, end = 0;
 };
 
@@ -301,14 +302,14 @@ TGraphReadStatus ReadGraphBytes(std::string_view bytes, int32_t expectedCount,
 }
 
 TGraphReadStatus ReadGraphFile(const std::string& path, int32_t expectedCount,
-                               TGraphFileData& data) {
+                               TGraphFileData& data, std::size_t bufferBytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return TGraphReadStatus::cannotOpen;
   TFileHandle handle = TFileHandle::OpenRead(path);
   if (!handle.Valid()) return TGraphReadStatus::cannotOpen;
   const int64_t size = handle.Size();
   if (size < 0) return TGraphReadStatus::cannotOpen;
-  TFileSource source(std::move(handle), size);
+  TFileSource source(std::move(handle), size, bufferBytes);
   try {
     return TGraphParser(source, expectedCount).Parse(data);
   } catch (const TZWError& e) {

@@ -74,10 +74,13 @@ std::string GraphFileBytes(const TGraphFileData& data);
 // the layer item outside -1..L-1.
 TGraphReadStatus ReadGraphBytes(std::string_view bytes, int32_t expectedCount,
                                 TGraphFileData& data);
-// The same from a file, reading the blocks straight into the arrays. A read error of the
-// system raises TZWError("Error: Can't read from file").
+// The same from a file: small fields through a buffer of `bufferBytes` (at least 1), blocks
+// of at least that size straight into the arrays. A read error of the system raises
+// TZWError("Error: Can't read from file").
+inline constexpr std::size_t graphReadBufferBytes = 65536;
 TGraphReadStatus ReadGraphFile(const std::string& path, int32_t expectedCount,
-                               TGraphFileData& data);
+                               TGraphFileData& data,
+                               std::size_t bufferBytes = graphReadBufferBytes);
 
 // Writes the graph file through a temporary file renamed over it; false on failure, any
 // existing file then unchanged.

@@ -275,6 +275,35 @@ TEST(GraphFile, TruncatedAnywhereKeepsTheOldResults) {
   }
 }
 
+// The window's file reader, with buffers small enough that every field and block crosses a
+// buffer boundary somewhere, agrees with the memory reader on every cut of a 2D file and on
+// a whole 1D one: the same status and, where data are kept, the same fields and blocks.
+TEST(GraphFile, FileReaderAgreesWithTheMemoryReader) {
+  TScratchFolder folder;
+  const std::string path = folder.File("cut.zwg");
+  const std::string twoD = GraphFileBytes(Sample(small2D));
+  const std::string oneDBytes = GraphFileBytes(Sample(oneD));
+  std::vector<std::pair<std::string, int32_t>> inputs;
+  for (std::size_t cut = 0; cut <= twoD.size(); ++cut) inputs.push_back({twoD.substr(0, cut), 1});
+  inputs.push_back({oneDBytes, Sample(oneD).count});
+  for (const auto& [bytes, count] : inputs) {
+    WriteBytes(path, bytes);
+    TGraphFileData fromMemory = Sentinel();
+    const TGraphReadStatus expected = ReadGraphBytes(bytes, count, fromMemory);
+    for (std::size_t buffer : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13},
+                               std::size_t{100}, graphReadBufferBytes}) {
+      TGraphFileData fromFile = Sentinel();
+      ASSERT_EQ(ReadGraphFile(path, count, fromFile, buffer), expected)
+          << bytes.size() << " bytes, buffer " << buffer;
+      ASSERT_EQ(fromFile.count, fromMemory.count);
+      if (expected == TGraphReadStatus::ok || expected == TGraphReadStatus::incorrectEnd) {
+        ASSERT_EQ(GraphFileBytes(fromFile), GraphFileBytes(fromMemory))
+            << bytes.size() << " bytes, buffer " << buffer;
+      }
+    }
+  }
+}
+
 TEST(GraphFile, HostileFilesAreRefusedWithoutHarm) {
   const TGraphFileData d = Sample(small2D);  // N = 1, P = 3, L = 2
   const TLayout layout = LayoutOf(d);
