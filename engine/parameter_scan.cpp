@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -296,6 +297,18 @@ void BeginResults(TScanResults& results, const TScanRequest& request, int32_t N,
 
 // The point at x of `variable` evaluated on the copy and stored at index i; true when one of its
 // imaginary parts reaches the threshold.
+// The buffer capacity of the composition just evaluated in `copy`: the change of pH by
+// kScanBufferCapacityStep of the last BGE constituent, which is put back afterwards.
+double PointBufferCapacity(TZWData& copy, TSpeciesTables& tables) {
+  const int32_t N = BGECount(copy);
+  const double pH0 = copy.pH;
+  const double c = ConcentrationOf(copy, N);
+  SetConcentration(copy, N, c + kScanBufferCapacityStep);
+  tables.EvaluateComposition(copy, false);
+  SetConcentration(copy, N, c);
+  return ScanBufferCapacity(pH0, copy.pH);
+}
+
 bool ScanPointAt(TZWData& copy, TSpeciesTables& tables, TScanPoint& point, TScanArrays& a,
                  int64_t i, int32_t variable, double x, double threshold) {
   SetConcentration(copy, variable, x);
@@ -340,14 +353,7 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
     if (ScanPointAt(copy, tables, point, a, i, request.variable1, x, results.imThreshold))
       results.imaginaryFound = true;
     x = NextX(x, step, i, P, results.to);
-    if (request.bufferCapacity) {
-      const double pH0 = copy.pH;
-      const double c = ConcentrationOf(copy, N);
-      SetConcentration(copy, N, c + kScanBufferCapacityStep);
-      tables.EvaluateComposition(copy, false);
-      SetConcentration(copy, N, c);
-      a[5][i] = ScanBufferCapacity(pH0, copy.pH);
-    }
+    if (request.bufferCapacity) a[5][i] = PointBufferCapacity(copy, tables);
     if (control.AfterPoint(static_cast<double>(i) / static_cast<double>(P)))
       return TScanStatus::stopped;
   }
@@ -413,6 +419,58 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
   results.ShowLayer(1);
   AnalyzeComplexInterval(results);
   return TScanStatus::completed;
+}
+
+namespace {
+
+// Relative agreement of a value evaluated again with the stored one. This build reproduces
+// its own scans to the bit; the margin lets a file of another build be recognised, while a
+// buffer capacity and an eigenmobility that agree to it by chance are left undecided.
+constexpr double kReproducedTolerance = 1e6 * std::numeric_limits<double>::epsilon();
+
+bool Agrees(double stored, double evaluated) {
+  return std::fabs(stored - evaluated) <=
+         kReproducedTolerance * std::max({std::fabs(stored), std::fabs(evaluated),
+                                          std::numeric_limits<double>::min()});
+}
+
+}  // namespace
+
+TArray5Content DecideArray5(const TScanResults& r, const TZWData& document,
+                            TSpeciesTables& tables) {
+  const int32_t N = r.count;
+  if (!r.Has1D() || N < 1 || BGECount(document) != N || r.variable1 < 1 || r.variable1 > N)
+    return TArray5Content::undecided;
+  // Variable 2 may have followed variable 1 in proportion; the file does not say so.
+  std::vector<bool> modes{false};
+  if (r.variable2 >= 1 && r.variable2 <= N && r.variable2 != r.variable1) modes.push_back(true);
+  const TScanArrays& a = r.results1D;
+  const int64_t P = r.Points();
+  bool bufferCapacity = false, realPart = false;
+  for (const int64_t i : {int64_t{1}, (P + 1) / 2, P}) {
+    for (const bool proportional : modes) {
+      TZWData copy = document;
+      tables.BuildSpeciesTables(copy);
+      const double x = a[4][static_cast<std::size_t>(i)];
+      if (proportional)
+        SetConcentration(copy, r.variable2,
+                         ProportionalConcentration(x, ConcentrationOf(document, r.variable1),
+                                                   ConcentrationOf(document, r.variable2)));
+      SetConcentration(copy, r.variable1, x);
+      TScanPoint point;
+      if (EvaluateScanPoint(copy, tables, point) == 0) continue;
+      const auto at = [&](int k) { return a[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]; };
+      if (!Agrees(at(1), point.pH) || !Agrees(at(2), point.ionicStrength) ||
+          !Agrees(at(3), point.conductivity))
+        continue;
+      const bool asRealPart = Agrees(at(5), point.re[1]);
+      const bool asCapacity = Agrees(at(5), PointBufferCapacity(copy, tables));
+      if (asRealPart != asCapacity) (asCapacity ? bufferCapacity : realPart) = true;
+    }
+  }
+  tables.Free();
+  if (bufferCapacity == realPart) return TArray5Content::undecided;
+  return bufferCapacity ? TArray5Content::bufferCapacity : TArray5Content::realPart;
 }
 
 std::string AnalyzeComplexInterval(TScanResults& r, bool* found) {

@@ -135,6 +135,17 @@ void KeepSystemEigenvalues(std::vector<double>& re, std::vector<double>& im, std
 // constituent, 1e100 when the pH does not move.
 double ScanBufferCapacity(double pH0, double pH);
 
+// What array 5 of a 1D result holds, which a graph file does not record. Decided by
+// evaluating the first, middle and last points again on `document`, the scan's document (a
+// graph file's companion): for a composition (variable 1 at the point's x, variable 2 as in
+// the document or in proportion) whose pH, ionic strength and conductivity agree with the
+// stored ones, array 5 agrees either with its first real part or with its buffer capacity.
+// undecided when no point decides, points disagree, or the document is not the scan's.
+// Builds `tables` and frees them again.
+enum class TArray5Content { bufferCapacity, realPart, undecided };
+TArray5Content DecideArray5(const TScanResults& results, const TZWData& document,
+                            TSpeciesTables& tables);
+
 // The complex interval of the display buffer: sets the interval members and returns the
 // caption of the report ("No Imaginary Part Found." when no imaginary part reaches the
 // threshold). `found` tells which of the two it is. Without a display buffer: "" and no change.

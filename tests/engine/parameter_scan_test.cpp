@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -198,6 +199,67 @@ TEST(ParameterScan, SecondVariableKeepsItsRatio) {
     point.bge[1].c = c.expected;
     ExpectPointIsFullCalculation(r.results1D, 1, point, 3);
   }
+}
+
+// What array 5 holds is recognised from the scan's document alone: plain and proportional
+// scans with and without the buffer capacity, and undecided when the document is no longer
+// the scan's or the stored values are not its own.
+TEST(ParameterScan, Array5IsDecidedByEvaluatingPointsAgain) {
+  TTestSettings settings;
+  const TZWData doc = ThreeConstituents(false);
+  struct TCase {
+    const char* name;
+    bool bufferCapacity, proportional;
+    std::function<void(TZWData&, TScanResults&)> change;  // after the scan
+    TArray5Content expected;
+  };
+  const auto none = [](TZWData&, TScanResults&) {};
+  const std::vector<TCase> cases = {
+      {"1D with BC", true, false, none, TArray5Content::bufferCapacity},
+      {"1D without BC", false, false, none, TArray5Content::realPart},
+      {"proportional with BC", true, true, none, TArray5Content::bufferCapacity},
+      {"proportional without BC", false, true, none, TArray5Content::realPart},
+      {"another document", true, false, [](TZWData& d, TScanResults&) { d.bge[1].c = 11; },
+       TArray5Content::undecided},
+      {"array 5 neither", false, false,
+       [](TZWData&, TScanResults& r) {
+         for (double& v : r.results1D[5]) v = 1234.5;
+       },
+       TArray5Content::undecided},
+      {"points disagree", false, false,
+       [](TZWData& d, TScanResults& r) {
+         // The middle point's array 5 made the buffer capacity of its composition.
+         TZWData copy = d;
+         TSpeciesTables t;
+         copy.bge[0].c = r.results1D[4][3];
+         t.BuildSpeciesTables(copy);
+         t.EvaluateComposition(copy, false);
+         const double pH0 = copy.pH;
+         copy.bge[2].c += kScanBufferCapacityStep;
+         t.EvaluateComposition(copy, false);
+         r.results1D[5][3] = ScanBufferCapacity(pH0, copy.pH);
+       },
+       TArray5Content::undecided},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScanRequest q = Request1D(1, 5, 40, 5);
+    q.bufferCapacity = c.bufferCapacity;
+    q.variable2 = 2;
+    q.secondInProportion = c.proportional;
+    TSpeciesTables tables;
+    TCountingRunControl control;
+    TScanResults r;
+    ASSERT_EQ(Scan1D(r, q, doc, tables, control), TScanStatus::completed);
+    TZWData document = doc;
+    c.change(document, r);
+    TSpeciesTables fresh;
+    EXPECT_EQ(DecideArray5(r, document, fresh), c.expected);
+  }
+  // Without 1D arrays nothing is decided.
+  TScanResults empty;
+  TSpeciesTables tables;
+  EXPECT_EQ(DecideArray5(empty, doc, tables), TArray5Content::undecided);
 }
 
 TEST(ParameterScan, BufferCapacityIsTheResponseToTheLastConstituent) {

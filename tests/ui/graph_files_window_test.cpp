@@ -157,10 +157,10 @@ class TGraphFilesTest : public TMainWindowTest {
   }
   // A scan of AmphA (and, in 2D, layers of Sodium) as typed into the window.
   void Scan(double from, double to, int steps, bool twoD, double from2 = 0, double to2 = 0,
-            int steps2 = 1) {
+            int steps2 = 1, bool bufferCapacity = false) {
     graph->cbVar->setCurrentIndex(3);
     graph->cbVar2->setCurrentIndex(5);
-    graph->cbBC->setChecked(false);
+    graph->cbBC->setChecked(bufferCapacity);
     graph->cb2D->setChecked(twoD);
     graph->edFrom->setText(QString::number(from));
     graph->edTo->setText(QString::number(to));
@@ -329,6 +329,57 @@ TEST_F(TGraphFilesTest, RefusedFilesLeaveNoResultsOfThePreviousDocument) {
   script.texts.clear();
   InGraph([&] { Open("missing.zwg"); });
   EXPECT_EQ(script.texts, std::vector<std::string>{"File \"" + Path("missing.zwg") + "\" Not Found."});
+}
+
+// A reopened 1D file labels array 5 by what it holds, not by the "BC" box as it stands; the
+// box decides only when the companion no longer gives the scan's values.
+TEST_F(TGraphFilesTest, ReopenedFileLabelsArray5ByItsContent) {
+  struct TCase {
+    const char* name;
+    bool scannedWithBC, boxWhenOpened, companionChanged;
+    const char* item3;
+  };
+  const std::vector<TCase> cases = {
+      {"scan without BC, box checked", false, true, false, "Re EV 1"},
+      {"scan with BC, box unchecked", true, false, false, "BC"},
+      {"companion changed: the box decides", false, true, true, "BC"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZWGlobal.Modified = false;
+    Load(WindowBge(), "bge.zwd");
+    const std::string name = std::string("bc-") + (c.scannedWithBC ? "on" : "off") +
+                             (c.companionChanged ? "-changed" : "") + ".zwg";
+    InGraph([&] {
+      Scan(0, 100, 10, false, 0, 0, 1, c.scannedWithBC);
+      Save(name);
+    });
+    if (c.companionChanged) {
+      TZWData changed = ZWData;
+      changed.bge[1].c *= 1.5;
+      SaveDocument(changed, CompanionPath(Path(name)));
+    }
+    script.texts.clear();
+    InGraph([&] {
+      graph->FreeResults();
+      graph->cbBC->setChecked(c.boxWhenOpened);
+      Open(name);
+      ASSERT_TRUE(graph->results.dataReady);
+      EXPECT_EQ(graph->cbGraph->itemText(3), c.item3);
+      graph->cbGraph->setCurrentIndex(3);
+      graph->GraphClickSeries(graph->sr_plot, 2);
+      ASSERT_FALSE(script.texts.empty());
+      const bool bcLines = script.texts.back().find("BC = ") != std::string::npos;
+      EXPECT_EQ(bcLines, std::string(c.item3) == "BC" && c.boxWhenOpened);
+      dialogs.savePaths.push_back(QPath(std::string("csv-") + name + ".csv"));
+      graph->ExportToCSV1Click();
+      const std::string folder = Path(std::string("csv-") + name);
+      EXPECT_EQ(QFileInfo::exists(QString::fromStdString(folder + "/BC.csv")),
+                std::string(c.item3) == "BC");
+      EXPECT_EQ(QFileInfo::exists(QString::fromStdString(folder + "/Re EV 1.csv")),
+                std::string(c.item3) != "BC");
+    });
+  }
 }
 
 // A backup is a pair of its own: reopened in a new window it gives the document and the

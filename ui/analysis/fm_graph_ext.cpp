@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/imaginary_max.h"
+#include "engine/parameter_scan.h"
 #include "engine/run_control.h"
 #include "files/document_file.h"
 #include "files/file_access.h"
@@ -199,6 +200,13 @@ void TfmGraph::Open1Click() {
 
   TGraphWindowState window;
   TakeGraphFile(std::move(file), results, window, cbBC->isChecked());
+  // The file does not say whether array 5 holds the buffer capacity; the companion's points
+  // evaluated again do, and only when they cannot does the box decide.
+  if (!window.enable2D && results.Has1D()) {
+    const TArray5Content content = DecideArray5(results, ZWData, tables);
+    if (content != TArray5Content::undecided)
+      results.bufferCapacityInArray5 = content == TArray5Content::bufferCapacity;
+  }
   {
     const QSignalBlocker b1(cbVar), b2(cbVar2), b3(cbGraph), b4(cbGraph2);
     cbCond->setChecked(window.setConductivity);
