@@ -623,6 +623,9 @@ TEST(GraphFile, BackupNames) {
   EXPECT_EQ(NextBackupNumber(backup), 42);
   std::filesystem::remove(BackupFileName(backup, 7));
   EXPECT_EQ(NextBackupNumber(backup), 7);
+  // A backup is a pair: a companion left alone keeps its number taken.
+  WriteBytes(CompanionPath(BackupFileName(backup, 7)), "x");
+  EXPECT_EQ(NextBackupNumber(backup), 42);
 
   EXPECT_EQ(NextBackupNumber(backup, [](const std::string&) { return true; }), 0);
   std::set<std::string> asked;
