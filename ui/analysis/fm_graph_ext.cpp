@@ -180,8 +180,8 @@ void TfmGraph::Open1Click() {
   ZWGlobal.Modified = false;
   // The scan shown was made with the previous document: whatever the graph file turns out to
   // be, it goes now, so that nothing of it is plotted, exported, saved or applied to this one.
-  ReleaseResultsFor(ZWData.bge.Count());
   const int32_t n = ZWData.bge.Count();
+  ReleaseResultsFor(n);
   if (n == 0) {
     WarningMessage("No ZWD Data");
     return;
