@@ -444,6 +444,13 @@ TArray5Content DecideArray5(const TScanResults& r, const TZWData& document,
   // Variable 2 may have followed variable 1 in proportion; the file does not say so.
   std::vector<bool> modes{false};
   if (r.variable2 >= 1 && r.variable2 <= N && r.variable2 != r.variable1) modes.push_back(true);
+  // The evaluations write the calculation results; the document's own are put back, also
+  // when an evaluation raises.
+  struct TKeepResults {
+    TCalcResults& results = CalcSettings().Results();
+    const TCalcResults kept = results;
+    ~TKeepResults() { results = kept; }
+  } keep;
   const TScanArrays& a = r.results1D;
   const int64_t P = r.Points();
   bool bufferCapacity = false, realPart = false;

@@ -253,8 +253,15 @@ TEST(ParameterScan, Array5IsDecidedByEvaluatingPointsAgain) {
     ASSERT_EQ(Scan1D(r, q, doc, tables, control), TScanStatus::completed);
     TZWData document = doc;
     c.change(document, r);
+    // The document's own calculation results stay as they were.
+    TZWData calculated = doc;
+    ASSERT_EQ(CalculateDocumentResults(calculated, true), 1);
+    const std::vector<double> re = CalcSettings().Results().systemEigenRe;
+    const std::vector<double> im = CalcSettings().Results().systemEigenIm;
     TSpeciesTables fresh;
     EXPECT_EQ(DecideArray5(r, document, fresh), c.expected);
+    EXPECT_EQ(CalcSettings().Results().systemEigenRe, re);
+    EXPECT_EQ(CalcSettings().Results().systemEigenIm, im);
   }
   // Without 1D arrays nothing is decided.
   TScanResults empty;
