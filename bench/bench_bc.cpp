@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bc_search_document.h"
-#include "engine/bc_search.h"
+#include "analysis/bc_search.h"
 #include "engine/run_control.h"
-#include "engine/species_tables.h"
+#include "analysis/species_tables.h"
 
 namespace {
 

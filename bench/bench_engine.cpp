@@ -13,7 +13,7 @@
 #include "engine/electropherogram.h"
 #include "engine/equilibrium.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
+#include "analysis/species_tables.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "engine/equilibrium.h"
 #include "engine/linear_theory.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
+#include "analysis/species_tables.h"
 #include "model/checked_access.h"
 #include "model/document.h"
 #include "numerics/errors.h"

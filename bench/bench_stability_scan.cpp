@@ -7,8 +7,8 @@
 
 #include "../tests/engine/engine_fixtures.h"
 #include "engine/run_control.h"
-#include "engine/species_tables.h"
-#include "engine/stability_scan.h"
+#include "analysis/species_tables.h"
+#include "analysis/stability_scan.h"
 
 namespace {
 

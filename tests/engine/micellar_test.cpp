@@ -12,7 +12,7 @@
 
 #include "engine/calculate_document.h"
 #include "engine/constituent_matrix.h"
-#include "engine/species_tables.h"
+#include "analysis/species_tables.h"
 #include "engine_fixtures.h"
 #include "flux_model.h"
 #include "support/raises.h"
