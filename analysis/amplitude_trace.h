@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/calc_results.h"
 #include "analysis/zone_amplitudes.h"
+#include "engine/calc_results.h"
 
 class TZWData;
 

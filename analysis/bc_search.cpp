@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/parameter_scan.h"
-#include "engine/run_control.h"
+#include "analysis/scan_buffer_capacity.h"
 #include "analysis/species_tables.h"
+#include "engine/run_control.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 #include "numerics/format.h"

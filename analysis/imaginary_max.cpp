@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/calc_results.h"
 #include "analysis/parameter_scan.h"
+#include "analysis/species_tables.h"
+#include "engine/calc_results.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
-#include "analysis/species_tables.h"
 #include "model/document.h"
 #include "numerics/format.h"
 
@@ -209,10 +209,6 @@ TImMaxResult MaximizeImaginaryPart(const TZWData& document, TSpeciesTables& tabl
   result.evaluations = trials.evaluations;
   result.stopped = stopped;
   return result;
-}
-
-double ProportionalConcentration(double x, double mainConc1, double mainConc2) {
-  return mainConc1 > 0 ? mainConc2 * x / mainConc1 : x;
 }
 
 std::vector<double> MaximumComposition(const std::vector<double>& documentConc,

@@ -77,9 +77,6 @@ enum class TSecondVariable { none, layer, proportional };
 std::vector<double> MaximumComposition(const std::vector<double>& documentConc,
                                        int imMaxVariable, double imMaxPos, int variable1,
                                        int variable2, TSecondVariable second, double layerValue);
-// c2 of a proportional scan at x: x times the main document's ratio of variable 2 to variable 1,
-// or x when variable 1 is at 0 mM there.
-double ProportionalConcentration(double x, double mainConc1, double mainConc2);
 
 // The pattern after p: base 3 over the digits -1, 0, 1, the first digit the fastest, the zero
 // pattern skipped, so that 3^N - 1 steps from (-1, ..., -1) visit every other pattern once.

@@ -7,11 +7,11 @@
 #include <new>
 #include <utility>
 
+#include "analysis/scan_buffer_capacity.h"
+#include "analysis/species_tables.h"
 #include "engine/calc_results.h"
-#include "analysis/imaginary_max.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
-#include "analysis/species_tables.h"
 #include "model/document.h"
 #include "numerics/format.h"
 #include "numerics/work.h"
@@ -246,9 +246,8 @@ int EvaluateScanPoint(TZWData& copy, TSpeciesTables& tables, TScanPoint& point) 
   return result;
 }
 
-double ScanBufferCapacity(double pH0, double pH) {
-  const double d = std::fabs(pH - pH0);
-  return d == 0 ? 1e100 : kScanBufferCapacityStep / d;
+double ProportionalConcentration(double x, double mainConc1, double mainConc2) {
+  return mainConc1 > 0 ? mainConc2 * x / mainConc1 : x;
 }
 
 TScanStatus CheckScan(const TScanRequest& r, int32_t N, bool twoD) {

@@ -97,8 +97,6 @@ bool ScanRefusalClearsData(TScanStatus status);
 
 inline constexpr double kMaxScanSteps = 1000000;
 inline constexpr double kMaxScanTotalSteps = 10000000;
-// Added to the last BGE constituent for the buffer capacity, mM.
-inline constexpr double kScanBufferCapacityStep = 0.001;
 
 // The refusals of a scan of a document with N BGE constituents, in the scans' order, on the
 // request alone (completed: the scan would start); outOfMemory only by the memory limit.
@@ -131,9 +129,9 @@ int EvaluateScanPoint(TZWData& copy, TSpeciesTables& tables, TScanPoint& point);
 void KeepSystemEigenvalues(std::vector<double>& re, std::vector<double>& im, std::size_t nBGE,
                            const std::vector<double>& analyteMobilities);
 
-// The buffer capacity 0.001 / |pH - pH0| of the change of pH by 0.001 mM of the last BGE
-// constituent, 1e100 when the pH does not move.
-double ScanBufferCapacity(double pH0, double pH);
+// c2 of a proportional scan at x: x times the main document's ratio of variable 2 to variable 1,
+// or x when variable 1 is at 0 mM there.
+double ProportionalConcentration(double x, double mainConc1, double mainConc2);
 
 // The complex interval of the display buffer: sets the interval members and returns the
 // caption of the report ("No Imaginary Part Found." when no imaginary part reaches the

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/species_tables.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
-#include "analysis/species_tables.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 #include "numerics/work.h"

@@ -8,8 +8,8 @@
 
 #include "../tests/engine/engine_fixtures.h"
 #include "analysis/amplitude_trace.h"
-#include "engine/calculate_document.h"
 #include "analysis/zone_amplitudes.h"
+#include "engine/calculate_document.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bc_search_document.h"
 #include "analysis/bc_search.h"
-#include "engine/run_control.h"
 #include "analysis/species_tables.h"
+#include "bc_search_document.h"
+#include "engine/run_control.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "../tests/engine/complex_bge_fixture.h"
 #include "analysis/colour_map.h"
 #include "analysis/imaginary_max.h"
-#include "engine/run_control.h"
 #include "analysis/species_tables.h"
+#include "engine/run_control.h"
 #include "files/graph_file.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "analysis/bc_search.h"
-#include "engine/calculate_document.h"
-#include "engine/run_control.h"
 #include "analysis/species_tables.h"
+#include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
+#include "engine/run_control.h"
 #include "support/raises.h"
 
 namespace {

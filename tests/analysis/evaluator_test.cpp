@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/calculate_document.h"
 #include "analysis/species_tables.h"
+#include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
 #include "support/raises.h"
 

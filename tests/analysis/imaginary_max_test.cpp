@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/calc_results.h"
 #include "analysis/imaginary_max.h"
-#include "engine/run_control.h"
+#include "analysis/parameter_scan.h"
 #include "analysis/species_tables.h"
+#include "engine/calc_results.h"
 #include "engine/complex_bge_fixture.h"
+#include "engine/run_control.h"
 #include "support/recorders.h"
 
 namespace {

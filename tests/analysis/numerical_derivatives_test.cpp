@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/calculate_document.h"
 #include "analysis/numerical_derivatives.h"
+#include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
 
 namespace {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scan_buffer_capacity.h"
+#include "analysis/species_tables.h"
 #include "engine/calc_results.h"
 #include "engine/calculate_document.h"
-#include "engine/run_control.h"
-#include "analysis/species_tables.h"
 #include "engine/engine_fixtures.h"
+#include "engine/run_control.h"
 #include "numerics/services.h"
 
 namespace {

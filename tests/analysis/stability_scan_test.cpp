@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/calculate_document.h"
-#include "engine/run_control.h"
 #include "analysis/species_tables.h"
 #include "analysis/stability_scan.h"
+#include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
+#include "engine/run_control.h"
 #include "support/raises.h"
 
 namespace {

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "analysis/amplitude_trace.h"
-#include "engine/calculate_document.h"
 #include "analysis/zone_amplitudes.h"
+#include "engine/calculate_document.h"
 #include "numerics/format.h"
 #include "numerics/work.h"
 #include "ui/analysis/amplitudes_window.h"
 #include "ui/chart_widget.h"
-#include "ui/main/report_window.h"
 #include "ui/main/main_chart.h"
+#include "ui/main/report_window.h"
 #include "ui_fixtures.h"
 
 namespace {

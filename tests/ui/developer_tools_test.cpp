@@ -15,8 +15,8 @@
 #include "numerics/format.h"
 #include "ui/analysis/parameter_scan_window.h"
 #include "ui/chart_widget.h"
-#include "ui/main/report_window.h"
 #include "ui/main/number_text.h"
+#include "ui/main/report_window.h"
 #include "ui_fixtures.h"
 
 namespace {

@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/complex_bge_fixture.h"
+#include "analysis/graph_file_state.h"
 #include "analysis/imaginary_max.h"
 #include "analysis/parameter_scan.h"
 #include "analysis/species_tables.h"
+#include "engine/complex_bge_fixture.h"
 #include "files/graph_file.h"
+#include "ui/analysis/colour_map_window.h"
 #include "ui/analysis/parameter_scan_window.h"
 #include "ui/analysis/parameter_scan_window_graph_files.h"
-#include "ui/analysis/colour_map_window.h"
-#include "analysis/graph_file_state.h"
 #include "ui/main/number_text.h"
 #include "ui_fixtures.h"
 

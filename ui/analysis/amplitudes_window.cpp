@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "analysis/amplitude_trace.h"
+#include "analysis/zone_amplitudes.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
-#include "analysis/zone_amplitudes.h"
 #include "model/document.h"
 #include "numerics/format.h"
 #include "numerics/global.h"
@@ -28,8 +28,8 @@
 #include "ui/chart_widget.h"
 #include "ui/main/edit_commit.h"
 #include "ui/main/exception_display.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_chart.h"
+#include "ui/main/main_window.h"
 #include "ui/main/number_text.h"
 
 TfmAmp* fmAmp = nullptr;

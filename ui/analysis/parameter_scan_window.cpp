@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/run_control.h"
 #include "analysis/scan_csv.h"
+#include "engine/run_control.h"
 #include "model/document.h"
 #include "numerics/format.h"
 #include "numerics/global.h"
@@ -32,8 +32,8 @@
 #include "ui/analysis/window_run_control.h"
 #include "ui/chart_widget.h"
 #include "ui/main/exception_display.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_dialogs.h"
+#include "ui/main/main_window.h"
 #include "ui/main/number_text.h"
 
 TfmGraph* fmGraph = nullptr;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "analysis/graph_file_state.h"
 #include "analysis/imaginary_max.h"
 #include "engine/run_control.h"
 #include "files/document_file.h"
@@ -22,14 +23,13 @@
 #include "numerics/format.h"
 #include "numerics/global.h"
 #include "numerics/work.h"
+#include "ui/analysis/colour_map_window.h"
 #include "ui/analysis/parameter_scan_window.h"
 #include "ui/analysis/parameter_scan_window_graph_files.h"
-#include "ui/analysis/colour_map_window.h"
-#include "analysis/graph_file_state.h"
 #include "ui/analysis/window_run_control.h"
 #include "ui/main/exception_display.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_dialogs.h"
+#include "ui/main/main_window.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include "model/names.h"
 #include "numerics/errors.h"
 #include "numerics/global.h"
-#include "ui/main/exception_display.h"
 #include "ui/main/database_pick_window.h"
+#include "ui/main/editor_grid.h"
+#include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
 #include "ui/main/number_text.h"
-#include "ui/main/editor_grid.h"
 
 TFormAddEdit* FormAddEdit = nullptr;
 

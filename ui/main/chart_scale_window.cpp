@@ -11,9 +11,9 @@
 
 #include "model/chart_scale.h"
 #include "ui/chart_widget.h"
+#include "ui/main/dialog_buttons.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/number_text.h"
-#include "ui/main/dialog_buttons.h"
 
 TFormChartScale* FormChartScale = nullptr;
 

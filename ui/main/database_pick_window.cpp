@@ -14,8 +14,8 @@
 #include "files/database_list.h"
 #include "numerics/errors.h"
 #include "numerics/work.h"
-#include "ui/main/exception_display.h"
 #include "ui/main/add_edit_window.h"
+#include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
 
 TFormDBPick* FormDBPick = nullptr;

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "numerics/errors.h"
+#include "ui/main/dialog_buttons.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
-#include "ui/main/dialog_buttons.h"
 
 TFormEPMode* FormEPMode = nullptr;
 

@@ -5,9 +5,9 @@
 
 #include "ui/analysis/amplitudes_window.h"
 #include "ui/analysis/complexation_window.h"
-#include "ui/main/report_window.h"
-#include "ui/main/micellar_window.h"
 #include "ui/main/main_window.h"
+#include "ui/main/micellar_window.h"
+#include "ui/main/report_window.h"
 
 bool TMainCalcSettings::MicellarMode() const { return form.cbMic->isChecked(); }
 TCalcResults& TMainCalcSettings::Results() { return form.results; }

@@ -32,10 +32,10 @@
 #include "numerics/work.h"
 #include "ui/main/about_window.h"
 #include "ui/main/exception_display.h"
-#include "ui/main/report_window.h"
-#include "ui/main/micellar_window.h"
 #include "ui/main/main_chart.h"
 #include "ui/main/main_dialogs.h"
+#include "ui/main/micellar_window.h"
+#include "ui/main/report_window.h"
 #include "ui/main/run_parameter_editor.h"
 
 #ifndef ZW_HELP_WEB_ADDRESS

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stability_scan.h"
 #include "engine/calc_results.h"
 #include "engine/settings.h"
-#include "analysis/stability_scan.h"
 #include "ui/main/list_columns.h"
 #include "ui/main/main_settings.h"
 

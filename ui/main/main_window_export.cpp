@@ -8,8 +8,8 @@
 #include "model/document.h"
 #include "numerics/global.h"
 #include "ui/main/ep_mode_window.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_chart.h"
+#include "ui/main/main_window.h"
 #include "ui/main/print_document.h"
 
 namespace {

@@ -5,19 +5,19 @@
 #include <QPushButton>
 #include <string>
 
-#include "engine/electropherogram.h"
 #include "analysis/numerical_derivatives.h"
-#include "engine/run_control.h"
-#include "engine/settings.h"
 #include "analysis/species_tables.h"
 #include "analysis/stability_scan.h"
+#include "engine/electropherogram.h"
+#include "engine/run_control.h"
+#include "engine/settings.h"
 #include "model/document.h"
 #include "numerics/format.h"
 #include "numerics/work.h"
 #include "ui/analysis/parameter_scan_window.h"
-#include "ui/main/report_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/number_text.h"
+#include "ui/main/report_window.h"
 
 namespace {
 

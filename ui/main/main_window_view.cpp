@@ -15,8 +15,8 @@
 #include "numerics/global.h"
 #include "numerics/services.h"
 #include "ui/main/exception_display.h"
-#include "ui/main/main_window.h"
 #include "ui/main/main_chart.h"
+#include "ui/main/main_window.h"
 #include "ui/main/number_text.h"
 #include "ui/main/run_parameter_editor.h"
 
