@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ui/main/add_edit_window.h"
-#include "ui/main/database_pick_window.h"
+#include "ui/main/database_window.h"
 #include "ui_fixtures.h"
 
 class TDialogScriptTest : public TMainWindowTest {

@@ -22,6 +22,7 @@ class QWidget;
 class TChartWidget;
 class TFormMain;
 
+// The amplitudes and shapes window ("Amplitudes and Shapes").
 class TfmAmp : public QDialog {
   Q_OBJECT
 

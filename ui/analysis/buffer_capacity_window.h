@@ -32,6 +32,7 @@ class QScrollArea;
 class QTableWidget;
 class TZWData;
 
+// The buffer-capacity optimisation window ("Optimize BC").
 class TfmBC : public QDialog {
   Q_OBJECT
 

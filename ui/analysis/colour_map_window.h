@@ -34,6 +34,7 @@ struct TPlotLink {
   std::function<void()> updateControls;
 };
 
+// The colour-map window of two-dimensional scans ("Plot").
 class TfmPlot : public QDialog {
   Q_OBJECT
 

@@ -24,6 +24,7 @@ class QRadioButton;
 class TChartWidget;
 class TWindowRunControl;
 
+// The complexation window ("Complex").
 class TfmComplex : public QDialog {
   Q_OBJECT
 

@@ -27,6 +27,7 @@ class QWidget;
 class TChartWidget;
 class TWindowRunControl;
 
+// The parameter-scan window ("Graph").
 class TfmGraph : public QDialog {
   Q_OBJECT
 

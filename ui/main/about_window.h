@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 
+// The About box ("About Zonewright").
 class TAboutBox : public QDialog {
   Q_OBJECT
 

@@ -17,7 +17,7 @@
 #include "model/names.h"
 #include "numerics/errors.h"
 #include "numerics/global.h"
-#include "ui/main/database_pick_window.h"
+#include "ui/main/database_window.h"
 #include "ui/main/editor_grid.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"

@@ -84,6 +84,7 @@ class TAddEditGrid : public QTableWidget {
   bool validating = false;
 };
 
+// The add/edit constituent dialog.
 class TFormAddEdit : public QDialog {
   Q_OBJECT
 

@@ -15,6 +15,7 @@ class QWidget;
 class TChartWidget;
 struct TChartScale;
 
+// The chart-scale dialog ("Chart scale").
 class TFormChartScale : public QDialog {
   Q_OBJECT
 

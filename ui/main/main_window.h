@@ -43,6 +43,7 @@ class TRunParameterEditor;
 class TZWData;
 struct TFileDialogRequest;
 
+// The main window.
 class TFormMain : public QMainWindow {
   Q_OBJECT
 

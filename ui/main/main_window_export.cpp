@@ -7,7 +7,7 @@
 #include "files/text_export.h"
 #include "model/document.h"
 #include "numerics/global.h"
-#include "ui/main/ep_mode_window.h"
+#include "ui/main/export_print_mode_window.h"
 #include "ui/main/main_chart.h"
 #include "ui/main/main_window.h"
 #include "ui/main/print_document.h"

@@ -18,7 +18,7 @@
 #include "ui/analysis/complexation_window.h"
 #include "ui/analysis/parameter_scan_window.h"
 #include "ui/main/add_edit_window.h"
-#include "ui/main/database_pick_window.h"
+#include "ui/main/database_window.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
 #include "ui/main/main_window.h"

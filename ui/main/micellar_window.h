@@ -22,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class TFormMain;
 
+// The micellar-parameters window.
 class TfmMic : public QDialog {
   Q_OBJECT
 

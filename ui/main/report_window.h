@@ -20,6 +20,7 @@ class QPushButton;
 class TChartWidget;
 class TFormMain;
 
+// The report window ("Memo").
 class TfmMemo : public QWidget {
   Q_OBJECT
 

@@ -16,6 +16,7 @@ class QPushButton;
 class QToolBar;
 class QTreeWidget;
 
+// The database dialog ("Pick from database", "Modify database").
 class TFormDBPick : public QDialog {
   Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "ui/main/ep_mode_window.h"
+#include "ui/main/export_print_mode_window.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -12,6 +12,7 @@ class QGroupBox;
 class QPushButton;
 class QRadioButton;
 
+// The export/print-mode dialog.
 class TFormEPMode : public QDialog {
   Q_OBJECT
 

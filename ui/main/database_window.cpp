@@ -1,4 +1,4 @@
-#include "ui/main/database_pick_window.h"
+#include "ui/main/database_window.h"
 
 #include <QAction>
 #include <QHBoxLayout>
