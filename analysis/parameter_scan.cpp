@@ -232,7 +232,10 @@ int EvaluateScanPoint(TZWData& copy, TSpeciesTables& tables, TScanPoint& point) 
     point.im.assign(n + 1, 0.0);
   }
   if (result == 0) return 0;  // the previous point's eigenvalues stay, as the copy's pH does
-  std::vector<double> re, im;
+  std::vector<double>& re = point.passedRe;
+  std::vector<double>& im = point.passedIm;
+  re.clear();
+  im.clear();
   for (std::size_t m = 0; m < copy.eigenmobilities.size() && !std::isnan(copy.eigenmobilities[m]);
        ++m) {
     re.push_back(copy.eigenmobilities[m]);

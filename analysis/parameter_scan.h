@@ -121,6 +121,9 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
 struct TScanPoint {
   double pH = 0, ionicStrength = 0, conductivity = 0;
   std::vector<double> re, im;
+  // The eigenvalues the evaluator passed (from 0), kept between calls so that a point reused
+  // over a scan allocates nothing after the first.
+  std::vector<double> passedRe, passedIm;
 };
 int EvaluateScanPoint(TZWData& copy, TSpeciesTables& tables, TScanPoint& point);
 

@@ -1,40 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
+#include "support/allocation_counter.h"
 #include "support/raises.h"
-
-// Every allocation of this test program goes through here, so that a test can count those of
-// one call. malloc and free keep the sanitizers' checks.
-namespace {
-bool countAllocations = false;
-long allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (countAllocations) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// The standard library's temporary buffers (stable_sort) come from here and go back through the
-// plain delete below: the pair must be malloc and free too, or the sanitizer sees a mismatch.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (countAllocations) ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-// GCC takes free() after an inlined operator new for a mismatch; here they are the pair.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -331,14 +305,16 @@ TEST(Evaluator, EvaluationAllocatesNothing) {
       TSpeciesTables tables;
       tables.BuildSpeciesTables(doc);
       int results[3];
-      allocations = 0;
-      countAllocations = true;
-      results[0] = tables.EvaluateComposition(doc, false);
-      doc.bge[0].c *= 1.5;
-      results[1] = tables.EvaluateComposition(doc, false);
-      results[2] = tables.EvaluateComposition(doc, true);
-      countAllocations = false;
-      EXPECT_EQ(allocations, 0);
+      std::size_t requests = 0;
+      {
+        TAllocationCount count;
+        results[0] = tables.EvaluateComposition(doc, false);
+        doc.bge[0].c *= 1.5;
+        results[1] = tables.EvaluateComposition(doc, false);
+        results[2] = tables.EvaluateComposition(doc, true);
+        requests = count.Requests();
+      }
+      EXPECT_EQ(requests, 0u);
       for (int r : results) EXPECT_EQ(r, 1);
     }
 }

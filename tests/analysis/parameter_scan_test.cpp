@@ -18,6 +18,7 @@
 #include "engine/engine_fixtures.h"
 #include "engine/run_control.h"
 #include "numerics/services.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -392,6 +393,35 @@ TEST(ParameterScan, EigenvaluesTheEvaluatorDidNotWriteAreZero) {
   EXPECT_EQ(r.results1D[10][3], 0);
   EXPECT_LT(r.results1D[6][3], r.results1D[5][3]);
   EXPECT_NE(r.results1D[6][3], 0);
+}
+
+// A scan evaluates up to ten million points through one TScanPoint: once it is sized, a point
+// costs no allocation, and its values are those of a fresh point to the bit.
+TEST(ParameterScan, ReusedScanPointAllocatesNothing) {
+  for (bool withAnalyte : {false, true}) {
+    SCOPED_TRACE(withAnalyte ? "with an analyte" : "BGE only");
+    TTestSettings settings;
+    TZWData copy = ThreeConstituents(withAnalyte);
+    TSpeciesTables tables;
+    tables.BuildSpeciesTables(copy);
+    TScanPoint reused;
+    ASSERT_EQ(EvaluateScanPoint(copy, tables, reused), 1);
+    for (double c : {1.0, 7.5, 40.0}) {
+      copy.bge[0].c = c;
+      std::size_t requests = 0;
+      {
+        TAllocationCount count;
+        ASSERT_EQ(EvaluateScanPoint(copy, tables, reused), 1);
+        requests = count.Requests();
+      }
+      EXPECT_EQ(requests, 0u) << c << " mM";
+      TScanPoint fresh;
+      ASSERT_EQ(EvaluateScanPoint(copy, tables, fresh), 1);
+      EXPECT_EQ(reused.re, fresh.re) << c << " mM";
+      EXPECT_EQ(reused.im, fresh.im) << c << " mM";
+      EXPECT_EQ(reused.pH, fresh.pH) << c << " mM";
+    }
+  }
 }
 
 TScanResults IntervalFixture(const std::vector<std::vector<double>>& im) {

@@ -1,4 +1,4 @@
-#include "files/allocation_counter.h"
+#include "support/allocation_counter.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,11 +6,12 @@
 namespace {
 
 bool counting = false;
-std::size_t requested = 0, largest = 0, budget = 0, refusedAbove = 0;
+std::size_t requested = 0, largest = 0, requests = 0, budget = 0, refusedAbove = 0;
 
 void* Allocate(std::size_t size) {
   if (counting) {
     requested += size;
+    ++requests;
     if (size > largest) largest = size;
     if (requested > budget || size > refusedAbove) throw std::bad_alloc();
   }
@@ -23,6 +24,7 @@ void* Allocate(std::size_t size) {
 TAllocationCount::TAllocationCount(std::size_t total, std::size_t single) {
   requested = 0;
   largest = 0;
+  requests = 0;
   budget = total;
   refusedAbove = single;
   counting = true;
@@ -30,6 +32,7 @@ TAllocationCount::TAllocationCount(std::size_t total, std::size_t single) {
 TAllocationCount::~TAllocationCount() { counting = false; }
 std::size_t TAllocationCount::Requested() const { return requested; }
 std::size_t TAllocationCount::Largest() const { return largest; }
+std::size_t TAllocationCount::Requests() const { return requests; }
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
