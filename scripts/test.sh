@@ -25,8 +25,9 @@ log="$dir/Testing/ctest-output.log"
 mkdir -p "$dir/Testing"
 echo "Running the tests (CTest's whole output goes to ${log#"$ZW_ROOT"/}) ..."
 status=0
-ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$(nproc)" >"$log" 2>&1 ||
-  status=$?
+# CTest would cut a failing test's output after 300 kB (a sanitizer's report can be longer).
+ctest --test-dir "$dir" --output-on-failure --test-output-size-failed 100000000 \
+  --no-tests=error -j "$(nproc)" >"$log" 2>&1 || status=$?
 # A result line that is not "Passed" starts what is shown: it, shortened, and the test's
 # output up to the next result line; then everything from the summary on.
 awk '

@@ -303,7 +303,7 @@ expect_in "$out" "Total Test time (real) =   0.53 sec"
 expect_not_in "$out" "Test #"
 expect_not_in "$out" "Start 1"
 expect_lines_at_most "$out" 8
-expect_in "$FAKE_LOG" "ctest --test-dir $tree/build --output-on-failure --no-tests=error -j 2"
+expect_in "$FAKE_LOG" "ctest --test-dir $tree/build --output-on-failure --test-output-size-failed 100000000 --no-tests=error -j 2"
 
 case_name="tests that fail: each with its whole output, and CTest's summary"
 export FAKE_CTEST="$failing" FAKE_CTEST_STATUS=8
