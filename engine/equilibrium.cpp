@@ -129,8 +129,7 @@ void PrepareChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w) {
     for (int32_t j = k.qBegin; j < k.pBegin; ++j)
       signFirst = signFirst && std::fabs(terms[j].coefficient) < HUGE_VAL;
     const int32_t i = k.constituent;
-    const double scale =
-        std::fabs(t.conc[i]) * std::max(-t.chargeMin[i], t.chargeMax[i]);
+    const double scale = std::fabs(t.conc[i]) * std::max(-t.chargeMin[i], t.chargeMax[i]);
     signFirst = signFirst && unit && scale <= 0x1p20;
     chargeScale += scale;
   }
@@ -381,7 +380,9 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
   while (std::fabs((hi - lo) / hi) > kBracketWidth) {
     mid = (lo + hi) / 2;
     TBalanceValue fMid = F(mid);
-    // A product with an exact F below 2^-700 may underflow: form both factors exactly then.
+    // A value decided by its sign (|F| > 2^-287) times an exact F of at least 2^-700 cannot
+    // underflow, so its product decides as the exact one; a smaller exact F may underflow, so
+    // both factors are then formed exactly.
     if (fLo.exact != fMid.exact) {
       const double exact = fLo.exact ? fLo.f : fMid.f;
       if (exact != 0 && std::fabs(exact) < 0x1p-700) {
@@ -555,7 +556,8 @@ int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
   bool leaveOut = true;
   double muSum = 0;
   for (j = 1; j <= ions; ++j) {
-    leaveOut = leaveOut && w.omega[j] > 0 && w.omega[j] < HUGE_VAL && std::fabs(w.r[j]) <= 0x1p900;
+    leaveOut = leaveOut && w.omega[j] > 0 && w.omega[j] < HUGE_VAL &&
+               std::fabs(w.r[j]) <= 0x1p900;
     muSum += std::fabs(w.mu[j]);
   }
   leaveOut = leaveOut && muSum <= 2;

@@ -42,14 +42,16 @@ class TComparison {
       if (first.empty()) first = what + ": sizes differ";
       return;
     }
-    for (std::size_t k = 0; k < a.size(); ++k) Real(what + "[" + std::to_string(k) + "]", a[k], b[k]);
+    for (std::size_t k = 0; k < a.size(); ++k)
+      Real(what + "[" + std::to_string(k) + "]", a[k], b[k]);
   }
   void Charges(const std::string& what, const TChargeValues& a, const TChargeValues& b) {
     if (a.Min() != b.Min() || a.Max() != b.Max()) {
       if (first.empty()) first = what + ": keys differ";
       return;
     }
-    for (int32_t z = a.Min(); z <= a.Max(); ++z) Real(what + "(" + std::to_string(z) + ")", a[z], b[z]);
+    for (int32_t z = a.Min(); z <= a.Max(); ++z)
+      Real(what + "(" + std::to_string(z) + ")", a[z], b[z]);
   }
   void Tables(const TEquilibriumTables& a, const TEquilibriumTables& b) {
     for (int32_t i = 1; i <= a.count && i <= b.count; ++i) {
@@ -143,7 +145,8 @@ TEST(EvaluatorEquivalence, RandomCompositionsKeepEveryBitOfTheEarlierEvaluator) 
       TEquilibriumTables product = TablesOf(doc), earlier = product;
       reference::TWork work;
       TEquilibriumState a, b;
-      check.Text("solve", Outcome([&] { return EquilibriumIS(product, doc.isCorrection, a, solveType); }),
+      check.Text("solve",
+                 Outcome([&] { return EquilibriumIS(product, doc.isCorrection, a, solveType); }),
                  Outcome([&] {
                    return reference::EquilibriumIS(earlier, work, doc.isCorrection, b, solveType);
                  }));
@@ -176,7 +179,8 @@ TEST(EvaluatorEquivalence, RandomCompositionsKeepEveryBitOfTheEarlierEvaluator) 
       check.Reals("systemEigenIm", im, results.systemEigenIm);
       check.Tables(tables, earlier.tables);
     }
-    ASSERT_TRUE(check.first.empty()) << "document " << d << ", seed " << seed << ": " << check.first;
+    ASSERT_TRUE(check.first.empty())
+        << "document " << d << ", seed " << seed << ": " << check.first;
   }
 }
 
