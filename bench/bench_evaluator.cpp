@@ -15,6 +15,7 @@
 
 #include "../tests/engine/evaluator_reference.h"
 #include "../tests/engine/speed_documents.h"
+#include "engine/equilibrium.h"
 #include "engine/settings.h"
 #include "engine/species_tables.h"
 #include "model/document.h"
@@ -97,6 +98,37 @@ void BM_EvaluateComposition(benchmark::State& state) {
   SetCalcSettings(nullptr);
 }
 BENCHMARK(BM_EvaluateComposition)->Apply(EvaluateArguments)->Unit(benchmark::kMicrosecond);
+
+// One equilibrium solve with the correction (the activity passes and the Onsager-Fuoss
+// correction), the constants and mobilities restored before each.
+void BM_EquilibriumSolve(benchmark::State& state) {
+  TDefaultCalcSettings settings;
+  SetCalcSettings(&settings);
+  const bool product = state.range(1) != 0;
+  const TEquilibriumTables base = TablesOf(Document(state.range(0), true));
+  TEquilibriumTables a = base, b = base;
+  reference::TWork work;
+  TEquilibriumState sa, sb;
+  EquilibriumIS(a, true, sa, solveUnchanged);
+  reference::EquilibriumIS(b, work, true, sb, solveUnchanged);
+  bool same = SameBits(sa.cH, sb.cH) && SameBits(sa.uH, sb.uH) && SameBits(sa.IS, sb.IS);
+  for (int32_t i = 1; i <= a.count; ++i)
+    for (int32_t z = a.chargeMin[i]; z <= a.chargeMax[i]; ++z)
+      same = same && SameBits(a.mobility[i][z], b.mobility[i][z]) &&
+             SameBits(a.formConc[i][z], b.formConc[i][z]);
+  if (!same) state.SkipWithError("the solves differ in a bit");
+  for (auto _ : state) {
+    a.K = base.K;
+    a.mobility = base.mobility;
+    benchmark::DoNotOptimize(product ? EquilibriumIS(a, true, sa, solveUnchanged)
+                                     : reference::EquilibriumIS(a, work, true, sa, solveUnchanged));
+  }
+  SetCalcSettings(nullptr);
+}
+BENCHMARK(BM_EquilibriumSolve)
+    ->ArgNames({"bge", "impl"})
+    ->ArgsProduct({{3, 6, 2}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A 100 x 100 scan of the 3-constituent BGE with correction and 3 analytes, the whole grid per
 // iteration; every point is checked bit for bit first.

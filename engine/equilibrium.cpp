@@ -259,8 +259,9 @@ void SizeOnsFuossWork(TEquilibriumWork& w, int32_t ions) {
   w.r.assign(size, 0.0);
   w.rNext.assign(size, 0.0);
   w.s.assign(size, 0.0);
+  // H is sized per solve for the ions in its sums, every entry written before it is read.
   w.inSums.reserve(static_cast<std::size_t>(ions));
-  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
+  w.H.reserve(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions));
   w.hDiagonal.assign(size, 0.0);
 }
 
@@ -567,6 +568,7 @@ int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
   for (j = 1; j <= ions; ++j)
     if (!outOfSums(j)) in.push_back(j);
   const auto columns = static_cast<int32_t>(in.size());
+  w.H.resize(static_cast<std::size_t>(ions) * in.size());
 
   // H[k][j] = (k = j ? Σ_l mu_l ω_l/(ω_l + ω_k) : 0) + mu_j ω_j/(ω_j + ω_k), for the
   // columns in the sums and every ion's own diagonal.
