@@ -23,7 +23,7 @@
 #include "numerics/global.h"
 #include "support/recorders.h"
 #include "ui/chart_widget.h"
-#include "ui/main/chart_scale_dialog.h"
+#include "ui/main/chart_scale_window.h"
 #include "ui/main/main_chart.h"
 
 namespace {
