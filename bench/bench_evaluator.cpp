@@ -1,7 +1,7 @@
 // The composition evaluator against its form before the charge balance was decided by its sign
 // first, the powers of cH were shared in the form step and the system matrix and the
 // Onsager-Fuoss sums left out the ions without concentration (the frozen copy in
-// tests/engine/evaluator_reference.h). Each benchmark first checks that both give the same
+// tests/analysis/evaluator_reference.h). Each benchmark first checks that both give the same
 // bits. Run with
 //   --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
 //   --benchmark_report_aggregates_only=true
@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/engine/evaluator_reference.h"
+#include "../tests/analysis/evaluator_reference.h"
 #include "../tests/engine/speed_documents.h"
+#include "analysis/species_tables.h"
 #include "engine/equilibrium.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 #include "model/document.h"
 
 namespace {

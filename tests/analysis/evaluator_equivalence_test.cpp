@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/evaluator_reference.h"
+#include "analysis/species_tables.h"
+#include "engine/engine_fixtures.h"
 #include "engine/equilibrium.h"
-#include "engine/species_tables.h"
-#include "engine_fixtures.h"
-#include "evaluator_reference.h"
 
 namespace {
 

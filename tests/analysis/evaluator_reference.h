@@ -12,10 +12,10 @@
 #include <span>
 #include <vector>
 
+#include "analysis/species_tables.h"
 #include "engine/equilibrium.h"
 #include "engine/linear_theory.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 
