@@ -6,12 +6,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -412,6 +414,53 @@ TEST_F(AmpWindowTest, NameColumnWidthIsLimited) {
       200);
   EXPECT_EQ(amp->sgAmp->columnWidth(0), 216 + 1);  // a Qt column holds its grid line
   EXPECT_EQ(amp->sgConc->columnWidth(0), 216 + 1);
+}
+
+// The number columns follow Digits: at 18 (15 written) every header and number of the three
+// grids is shown whole, typed into Digits before or after Process; at fewer digits they
+// narrow again. A cell's text has a few pixels of margin on each side.
+TEST_F(AmpWindowTest, NumberColumnsFitTheChosenDigits) {
+  constexpr int kTextMargins = 6;
+  auto expectCellsFit = [&](const char* when) {
+    for (QTableWidget* grid : {amp->sgConc, amp->sgAmp, amp->sgAmpPrint}) {
+      const QFontMetrics metrics(grid->font());
+      for (int column = grid == amp->sgAmpPrint ? 0 : 1; column < grid->columnCount(); ++column)
+        for (int row = 0; row < grid->rowCount(); ++row) {
+          const QString text = Cell(grid, column, row);
+          EXPECT_LE(metrics.horizontalAdvance(text) + kTextMargins, grid->columnWidth(column))
+              << when << ", " << grid->objectName().toStdString() << ": " << text.toStdString();
+        }
+      int shown = 0;
+      for (int column = 0; column < grid->columnCount(); ++column)
+        shown += grid->columnWidth(column);
+      EXPECT_LE(shown, grid->width()) << when;  // no column beyond the grid's edge
+    }
+  };
+  ProcessAcetate();
+  const int atFive = amp->sgAmp->columnWidth(1);
+  amp->edDigits->setText("18");
+  amp->editsKeyDown(amp->edDigits, Qt::Key_Return);
+  ASSERT_EQ(amp->digits, 18);
+  expectCellsFit("Digits 18 typed");
+  amp->bbnProcessClick();
+  ASSERT_TRUE(messages.boxes.empty()) << BoxTexts().front();
+  int longest = 0;
+  for (int row = 1; row < amp->sgAmp->rowCount(); ++row)
+    longest = std::max<int>(longest, Cell(amp->sgAmp, 1, row).size());
+  ASSERT_GE(longest, 16);  // 15 digits written
+  expectCellsFit("processed at 18");
+  EXPECT_GT(amp->sgAmp->columnWidth(1), atFive);
+  amp->edDigits->setText("5");
+  amp->editsKeyDown(amp->edDigits, Qt::Key_Return);
+  EXPECT_EQ(amp->sgAmp->columnWidth(1), atFive);
+  if (::testing::Test::HasFailure()) return;
+  amp->resize(900, 573);
+  amp->show();
+  amp->edDigits->setText("18");
+  amp->editsKeyDown(amp->edDigits, Qt::Key_Return);
+  amp->bbnProcessClick();
+  QApplication::processEvents();
+  amp->grab().save(ZW_UI_SCREENSHOT_DIR "/amp_window_digits_18.png");
 }
 
 TEST_F(AmpWindowTest, PointClickAndCopyGraph) {

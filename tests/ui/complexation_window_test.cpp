@@ -320,6 +320,53 @@ TEST_F(ComplexWindowTest, EscapeDuringAPlotDoesNotCloseTheWindowAndCloseStopsIt)
   EXPECT_FALSE(cx->isVisible());
 }
 
+// The chart as a user reads it, in mode 1 and at mode 3's pole: the bottom axis titled, the
+// Sx axis shown only with its series, the curves inside the frame with room to spare, and the
+// legend (with Sx) clear of the plot area, where the spike at the pole may reach any corner.
+TEST_F(ComplexWindowTest, TheChartShowsWhatIsPlottedAndKeepsTheLegendOffIt) {
+  using TAxis = TChartWidget::TAxis;
+  TChartWidget* chart = cx->Chart1;
+  EXPECT_EQ(chart->AxisTitle(TAxis::Bottom), "cL (mM)");
+  EXPECT_EQ(chart->AxisTitle(TAxis::Left), "S(EMD,A) = uEMD/cA (x 1e-9)");
+  EXPECT_EQ(chart->AxisTitle(TAxis::Right), "Sx");
+  struct TCase {
+    const char* name;
+    TZWData doc;
+  } cases[] = {{"mode 1", AnalyteDocument()}, {"mode 3", LigandDocument(true)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    cx->cbSx->setChecked(false);
+    Open(c.doc);
+    EXPECT_FALSE(chart->AxisVisible(TAxis::Right));
+    EXPECT_TRUE(chart->LegendArea().isEmpty());
+    cx->bnPlot->click();
+    ASSERT_EQ(Points(), 201);
+    for (bool sx : {false, true}) {
+      SCOPED_TRACE(sx);
+      cx->cbSx->setChecked(sx);
+      chart->Replot();
+      EXPECT_EQ(chart->AxisVisible(TAxis::Right), sx);
+      // Every point strictly inside the ranges of its axes.
+      for (auto [series, axis] :
+           {std::pair{cx->sr_duEMD, TAxis::Left}, {cx->sr_Sx, TAxis::Right}}) {
+        if (!chart->SeriesVisible(series)) continue;
+        for (int i = 0; i < chart->PointCount(series); ++i) {
+          EXPECT_LT(chart->AxisMinimum(TAxis::Bottom), chart->PointX(series, i));
+          EXPECT_LT(chart->PointX(series, i), chart->AxisMaximum(TAxis::Bottom));
+          EXPECT_LT(chart->AxisMinimum(axis), chart->PointY(series, i));
+          EXPECT_LT(chart->PointY(series, i), chart->AxisMaximum(axis));
+        }
+      }
+      const QRect legend = chart->LegendArea();
+      EXPECT_EQ(legend.isEmpty(), !sx);
+      if (sx) {
+        EXPECT_FALSE(legend.intersects(chart->PlotArea()));
+        EXPECT_TRUE(chart->rect().contains(legend));
+      }
+    }
+  }
+}
+
 // The acetate example with its first analyte only (mode 1), and the acetate buffer with a
 // ligand and its counterion (mode 3); no database to compare with.
 TEST_F(ComplexWindowTest, ScreenshotsAfterPlot) {
@@ -335,11 +382,14 @@ TEST_F(ComplexWindowTest, ScreenshotsAfterPlot) {
   struct TCase {
     const char* file;
     TZWData doc;
-  } cases[] = {{"complex_window_mode1.png", example}, {"complex_window_mode3.png", ligand}};
+    bool sx;
+  } cases[] = {{"complex_window_mode1.png", example, true},
+               {"complex_window_mode1_without_sx.png", example, false},
+               {"complex_window_mode3.png", ligand, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.file);
     Open(c.doc);
-    cx->cbSx->setChecked(true);
+    cx->cbSx->setChecked(c.sx);
     cx->bnCalculate->click();
     cx->bnPlot->click();
     EXPECT_TRUE(messages.boxes.empty());

@@ -174,6 +174,7 @@ TEST_F(GraphWindowTest, OneDimensionalScanPlotsAndReportsTheComplexInterval) {
     gf->cbGraph->setCurrentIndex(item);
     EXPECT_EQ(Plotted(), 80) << item;
     EXPECT_EQ(gf->Graph->AxisTitle(TChartWidget::TAxis::Left), gf->cbGraph->itemText(item));
+    EXPECT_EQ(gf->Graph->AxisTitle(TChartWidget::TAxis::Bottom), "c(AmphoA) (mM)");
   }
   gf->cbGraph->setCurrentIndex(7);
   EXPECT_EQ(Plotted(), 0);
@@ -216,6 +217,7 @@ TEST_F(GraphWindowTest, TwoDimensionalScanShowsItsLayers) {
   gf->cbGraph2->setCurrentIndex(1);
   EXPECT_EQ(gf->results.results1D, gf->results.results2D[2]);
   EXPECT_EQ(gf->llIm->text().left(20), "Complex Interval = [");
+  EXPECT_EQ(gf->Graph->AxisTitle(TChartWidget::TAxis::Bottom), "c(AmphoA) (mM)");
   EXPECT_TRUE(gf->grab().save(ZW_UI_SCREENSHOT_DIR "/graph_window_2d.png"));
   gf->cbGraph2->setCurrentIndex(2);
   gf->GraphClickSeries(gf->sr_plot, 3);
@@ -223,6 +225,22 @@ TEST_F(GraphWindowTest, TwoDimensionalScanShowsItsLayers) {
   gf->ActualRange1->trigger();
   EXPECT_EQ(gf->results.editFrom2, 30);
   EXPECT_EQ(gf->results.editSteps2, 1);
+}
+
+// The x axis names the scanned constituent and the unit, also after the choice in "Select
+// Variable" has changed since the scan.
+TEST_F(GraphWindowTest, TheXAxisNamesTheScannedConcentration) {
+  Open(TwoAmpholytes());
+  Range("1", "40", "5");
+  for (const auto& [item, title] : {std::pair{3, "c(AmphoA) (mM)"}, {4, "c(AmphoB) (mM)"}}) {
+    gf->cbVar->setCurrentIndex(item);
+    Process();
+    ASSERT_TRUE(gf->results.dataReady) << LastBox();
+    EXPECT_EQ(gf->Graph->AxisTitle(TChartWidget::TAxis::Bottom), title);
+    gf->cbVar->setCurrentIndex(7 - item);
+    gf->cbGraph->setCurrentIndex(0);
+    EXPECT_EQ(gf->Graph->AxisTitle(TChartWidget::TAxis::Bottom), title);
+  }
 }
 
 // A second Process and Escape both stop a running scan after the current point; the window

@@ -24,6 +24,7 @@
 #include "model/document.h"
 #include "numerics/format.h"
 #include "numerics/global.h"
+#include "numerics/services.h"
 #include "numerics/work.h"
 #include "ui/chart_widget.h"
 #include "ui/main/edit_commit.h"
@@ -241,6 +242,44 @@ void TfmAmp::FillGrids() {
       SetCell(sgAmp, q, n + 4, Rounded(results.zoneMobilities[i]));
     }
   }
+  SizeGrids();
+}
+
+// The grids show every cell without scroll bars; a Qt section holds its grid line. Every
+// column but the names has one width: that of the widest header or text in the grids and of
+// the widest number of `digits` significant digits (the number text writes at most 15), so
+// that the columns follow Digits and a number written later still fits.
+void TfmAmp::SizeGrids() {
+  const QFontMetrics metrics(sgAmp->font());
+  const int shown = std::min(digits, 15);
+  const QChar separator = QChar::fromLatin1(NumberLocale().decimalSeparator);
+  int textWidth = 0;
+  auto widen = [&](const QString& text) {
+    textWidth = std::max(textWidth, metrics.horizontalAdvance(text) + 10);
+  };
+  // The widest forms: 0.000 before the digits, and an exponent down to the zero threshold.
+  widen(QString("-0") + separator + "000" + QString(shown, '8'));
+  widen(QString("-8") + separator + QString(shown - 1, '8') + "E-12");
+  widen("Eigenmobility =");
+  for (QTableWidget* grid : {sgConc, sgAmp, sgAmpPrint})
+    for (int r = 0; r < grid->rowCount(); ++r)
+      for (int c = grid == sgAmpPrint ? 0 : 1; c < grid->columnCount(); ++c)
+        widen(Cell(grid, c, r));
+  const int first = nameColumn;
+  const int cell = std::max(kColumnWidth, textWidth) + kGridLine, line = kRowHeight + kGridLine;
+  for (QTableWidget* grid : {sgConc, sgAmp, sgAmpPrint}) {
+    for (int c = 0; c < grid->columnCount(); ++c)
+      grid->setColumnWidth(c, c == 0 && grid != sgAmpPrint ? first + kGridLine : cell);
+    for (int r = 0; r < grid->rowCount(); ++r) grid->setRowHeight(r, line);
+  }
+  sgConc->resize(first + (sgConc->columnCount() - 1) * cell + 4, sgConc->rowCount() * line + 3);
+  sgAmp->resize(first + (sgAmp->columnCount() - 1) * cell + 4, sgAmp->rowCount() * line + 3);
+  sgAmpPrint->resize(sgAmpPrint->columnCount() * cell + 3, sgAmpPrint->rowCount() * line + 3);
+  sgConc->move(0, 0);
+  sgAmp->move(0, sgConc->height() + kGridGap);
+  sgAmpPrint->move(0, sgAmp->y() + sgAmp->height() + kGridGap);
+  grids->resize(std::max({sgConc->width(), sgAmp->width(), sgAmpPrint->width()}),
+                sgAmpPrint->y() + sgAmpPrint->height());
 }
 
 // Shown modally, so its activation is its showing.
@@ -274,29 +313,9 @@ void TfmAmp::FormActivate() {
                             "Eigenmobility (1e-9 m2/V/s)", "uEMD (1e-9 m2/V/s)"};
   for (int r = 0; r < 5; ++r) SetCell(sgAmp, 0, n + 1 + r, labels[r]);
 
-  // The grids show every cell without scroll bars; a Qt section holds its grid line. The
-  // default cell widens for the headers and a rounded number in the grids' font.
-  const int first = w > 200 ? 216 : w + 16;
-  int textWidth = 0;
-  for (const QString& text : {"Response " + QString::number(n) + " (mM)", QString("c(Sample) (mM)"),
-                              QString("-0.00012345"), QString("Eigenmobility =")})
-    textWidth = std::max(textWidth, metrics.horizontalAdvance(text) + 10);
-  const int cell = std::max(kColumnWidth, textWidth) + kGridLine, line = kRowHeight + kGridLine;
   sgAmpPrint->setRowCount(n * (n + 1));
   sgAmpPrint->setColumnCount(std::max(n, 3));
-  for (QTableWidget* grid : {sgConc, sgAmp, sgAmpPrint}) {
-    for (int c = 0; c < grid->columnCount(); ++c)
-      grid->setColumnWidth(c, c == 0 && grid != sgAmpPrint ? first + kGridLine : cell);
-    for (int r = 0; r < grid->rowCount(); ++r) grid->setRowHeight(r, line);
-  }
-  sgConc->resize(first + (sgConc->columnCount() - 1) * cell + 4, sgConc->rowCount() * line + 3);
-  sgAmp->resize(first + (sgAmp->columnCount() - 1) * cell + 4, sgAmp->rowCount() * line + 3);
-  sgAmpPrint->resize(sgAmpPrint->columnCount() * cell + 3, sgAmpPrint->rowCount() * line + 3);
-  sgConc->move(0, 0);
-  sgAmp->move(0, sgConc->height() + kGridGap);
-  sgAmpPrint->move(0, sgAmp->y() + sgAmp->height() + kGridGap);
-  grids->resize(std::max({sgConc->width(), sgAmp->width(), sgAmpPrint->width()}),
-                sgAmpPrint->y() + sgAmpPrint->height());
+  nameColumn = w > 200 ? 216 : w + 16;
 
   FillGrids();
   bbnOK->setFocus();
@@ -319,6 +338,11 @@ void TfmAmp::bbnProcessClick() {
     QString text;
     ~TCaptionBack() { button->setText(text); }
   } captionBack{bbnProcess, caption};
+  // The numbers written below may be wider than the columns; also after an error.
+  struct TSizeAfter {
+    TfmAmp* window;
+    ~TSizeAfter() { window->SizeGrids(); }
+  } sizeAfter{this};
   bbnProcess->setText("Processing ...");
   // Repaints only: a click or a key must not act on the half-written grids.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -116,9 +116,12 @@ class TfmAmp : public QDialog {
   QString Cell(const QTableWidget* grid, int column, int row) const;
   // The results belong to the global document of constituentCount constituents.
   bool ResultsCurrent() const;
+  // Column widths for the names, the digits and the texts shown; the grids stacked.
+  void SizeGrids();
 
   TFormMain& form;
   QWidget* grids = nullptr;  // the scroll box's contents
+  int nameColumn = 64;       // width of column 0 of sgConc and sgAmp, pixels
   bool processing = false;
 };
 

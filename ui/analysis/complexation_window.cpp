@@ -175,14 +175,18 @@ TfmComplex::TfmComplex(QWidget* parent) : QDialog(parent) {
   Chart1->setGeometry(0, 414, 881, 718 - 414);
   Chart1->SetTitle("EMD");
   Chart1->SetAxisTitle(TChartWidget::TAxis::Left, "S(EMD,A) = uEMD/cA (x 1e-9)");
-  Chart1->SetAxisVisible(TChartWidget::TAxis::Right, true);
   Chart1->SetAxisTitle(TChartWidget::TAxis::Right, "Sx");
+  Chart1->SetAxisTitle(TChartWidget::TAxis::Bottom, "cL (mM)");
   Chart1->SetAxisLabelFormat(TChartWidget::TAxis::Bottom, "#,##0.#####");
+  // The curves keep off the frame, and the legend above the plot keeps off the curves (the
+  // spike at a pole reaches any corner).
   for (TChartWidget::TAxis axis : {TChartWidget::TAxis::Bottom, TChartWidget::TAxis::Left,
                                    TChartWidget::TAxis::Right}) {
     Chart1->SetAxisGrid(axis, false);
     Chart1->SetAxisAutomatic(axis, true);
+    Chart1->SetAxisAutomaticMargin(axis, 5);
   }
+  Chart1->SetLegendAbovePlot(true);
   sr_duEMD = Chart1->AddSeries(TChartWidget::TSeriesKind::Line);
   Chart1->SetSeriesColor(sr_duEMD, Qt::red);
   Chart1->SetSeriesTitle(sr_duEMD, "S(EMD)=uEMD/cA");
@@ -190,8 +194,7 @@ TfmComplex::TfmComplex(QWidget* parent) : QDialog(parent) {
   sr_Sx = Chart1->AddSeries(TChartWidget::TSeriesKind::FastLine, TChartWidget::TAxis::Right);
   Chart1->SetSeriesColor(sr_Sx, Qt::green);
   Chart1->SetSeriesTitle(sr_Sx, "Sx");
-  Chart1->SetSeriesVisible(sr_Sx, false);
-  Chart1->SetLegendVisible(false);
+  cbSxClick();  // Sx, its axis and the legend hidden with the box unchecked
 
   setFixedSize(881, 718);
 
@@ -451,6 +454,8 @@ void TfmComplex::bnPlotClick() {
 void TfmComplex::cbSxClick() {
   const bool show = cbSx->isChecked();
   Chart1->SetSeriesVisible(sr_Sx, show);
+  // The Sx axis has a scale only while its series is shown.
+  Chart1->SetAxisVisible(TChartWidget::TAxis::Right, show);
   Chart1->SetLegendVisible(show);
 }
 

@@ -447,6 +447,11 @@ void TfmGraph::ShowGraph() {
     Graph->SetSeriesData(sr_dot, x, y);
   }
   Graph->SetAxisTitle(TChartWidget::TAxis::Left, cbGraph->currentText());
+  // x is the concentration of variable 1; the lists keep the items of the results.
+  const int v1 = results.variable1;
+  const QString name = v1 >= 1 && v1 + 2 < cbVar->count() ? cbVar->itemText(v1 + 2) : QString();
+  Graph->SetAxisTitle(TChartWidget::TAxis::Bottom,
+                      name.isEmpty() ? QString("c (mM)") : "c(" + name + ") (mM)");
   Graph->SetSeriesVisible(sr_plot, true);
   Graph->SetSeriesVisible(sr_dot, true);
   Graph->SetAxisAutomatic(TChartWidget::TAxis::Left, true);
