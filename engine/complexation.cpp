@@ -5,6 +5,7 @@
 
 #include "engine/calculate_document.h"
 #include "engine/equilibrium.h"
+#include "engine/own_results.h"
 #include "numerics/format.h"
 
 namespace {
@@ -175,10 +176,12 @@ TComplexationStatus TComplexation::CalculateLigandMode() {
   if (mode == 3) workDocument.bge[3].c = cL;
   cBGE[2] = cL;
   a3Undefined = false;
-  // Nobody reads the copy's electropherogram: the synthesis is skipped.
+  // Nobody reads the copy's electropherogram: the synthesis is skipped. The copy's results go
+  // into a block of their own: the main results stay the document's.
+  TOwnResultsScope own;
   if (CalculateDocumentResults(workDocument, true) == 0)
     return TComplexationStatus::calculationFailed;
-  const TCalcResults& results = CalcSettings().Results();
+  const TCalcResults& results = own.Results();
   if (!Square(results.systemMatrix, n) || !Square(results.conductivityIncrements, n))
     return TComplexationStatus::resultsMissing;
   for (int r = 0; r < n; ++r)

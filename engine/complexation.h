@@ -9,8 +9,8 @@
 // analyte zone ((ueffA I - M) a = r, solved by Cramer's rule), S(EMD,A), the slope of the
 // analyte zone's mobility on the analyte concentration, and Sx = 0.5 S 1000 kappa0 / ueffA.
 // Mode 1 uses the calculation results of the document as they stand; modes 2 and 3 calculate
-// a copy of the document with cL for the ligand at every computation (verbose, so the
-// calculation results then describe the copy).
+// a copy of the document with cL for the ligand at every computation (verbose), into a
+// results block of their own: the main calculation results stay the document's.
 //
 // Units inside: mobilities m2/(V s) (the document's 1e-9 values scaled once, here), M in
 // m2/(V s), concentrations mM, conductivities S/m, K_j in S/m per mM.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/calc_results.h"
+#include "engine/own_results.h"
 #include "engine/imaginary_max.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
@@ -324,6 +325,10 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
   results.bufferCapacityInArray5 = request.bufferCapacity;
   if (request.secondInProportion) results.variable2 = request.variable2;
 
+  // The copy's evaluations write a results block of their own: the main results stay the
+  // document's, and a calculation while the window lets events through cannot resize them.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
   TZWData copy = document;
   const auto P = static_cast<int64_t>(steps);
   const double step = (results.to - results.from) / (steps - 1);
@@ -348,7 +353,7 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
       SetConcentration(copy, N, c);
       a[5][i] = ScanBufferCapacity(pH0, copy.pH);
     }
-    if (control.AfterPoint(static_cast<double>(i) / static_cast<double>(P)))
+    if (window.AfterPoint(static_cast<double>(i) / static_cast<double>(P)))
       return TScanStatus::stopped;
   }
   results.dataReady = true;
@@ -388,6 +393,10 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
   results.bufferCapacityInArray5 = false;  // a 2D scan computes no buffer capacity
   results.variable2 = request.variable2;
 
+  // The copy's evaluations write a results block of their own: the main results stay the
+  // document's, and a calculation while the window lets events through cannot resize them.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
   TZWData copy = document;
   const double b = L == 1 ? 0 : (results.to2 - results.from2) / (steps2 - 1);
   const double step = (results.to - results.from) / (steps - 1);
@@ -405,7 +414,7 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
         results.imaginaryFound = true;
       x = NextX(x, step, j, P, results.to);
       const double done = static_cast<double>(j) + static_cast<double>(l - 1) * steps;
-      if (control.AfterPoint(done / total)) return TScanStatus::stopped;
+      if (window.AfterPoint(done / total)) return TScanStatus::stopped;
     }
     c2 = NextX(c2, b, l, L, results.to2);
   }

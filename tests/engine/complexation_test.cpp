@@ -551,7 +551,6 @@ TEST(ComplexationLigandModes, RecalculationWithoutTraceKeepsEveryResult) {
   TPrepared p(LigandDocument(3, true), 4.037, 8.82, true);
   ASSERT_EQ(p.At(4), TComplexationStatus::ok);
   const TZWData fast = p.computation.workDocument;
-  const TCalcResults fastResults = p.settings.Results();
   TZWData full = fast;
   ASSERT_EQ(CalculateDocument(full, true), 1);
   const TCalcResults& fullResults = p.settings.Results();
@@ -563,11 +562,12 @@ TEST(ComplexationLigandModes, RecalculationWithoutTraceKeepsEveryResult) {
   EXPECT_EQ(fast.bufferCapacity, full.bufferCapacity);
   EXPECT_EQ(fast.eigenmobilities, full.eigenmobilities);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(fast.bge[k].uEff, full.bge[k].uEff);
-  for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c) {
-      EXPECT_EQ(fastResults.systemMatrix[r][c], fullResults.systemMatrix[r][c]);
-      EXPECT_EQ(fastResults.conductivityIncrements[r][c], fullResults.conductivityIncrements[r][c]);
-    }
+  // The computation keeps M (scaled to SI once) and the diagonal K of its own results.
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(p.computation.m[r][c], fullResults.systemMatrix[r + 1][c + 1] * 1e-9);
+    EXPECT_EQ(p.computation.kInc[r], fullResults.conductivityIncrements[r + 1][r + 1]);
+  }
 }
 
 TEST(ComplexationPlot, StepsGiveStepsPlusOnePointsFromLoToHi) {
