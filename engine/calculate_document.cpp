@@ -1,6 +1,7 @@
 #include "engine/calculate_document.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/constituent_matrix.h"
 #include "engine/electropherogram.h"
@@ -10,6 +11,7 @@
 #include "engine/settings.h"
 #include "model/calculator.h"
 #include "model/document.h"
+#include "numerics/errors.h"
 #include "numerics/work.h"
 
 namespace {
@@ -44,6 +46,21 @@ void SetPureWater(TZWData& d) {
   d.conductivity = kFaraday * (kMobilityH * cH + kMobilityOH * cH) * 1e-9;  // S/m
   d.resistivity = 1 / d.conductivity;
   d.bufferCapacity = kPureWaterBufferCapacity;
+}
+
+// A composition far outside the solver's range (a BGE of 1e30 mM) can end in a pH, ionic
+// strength or conductivity that is infinite or undefined; that is a failed calculation, not a
+// result to show or export.
+void RequireFiniteState(const TZWData& d) {
+  const struct {
+    double value;
+    const char* name;
+  } quantities[] = {{d.pH, "pH"}, {d.ionicStrength, "ionic strength"},
+                    {d.conductivity, "conductivity"}};
+  for (const auto& q : quantities)
+    if (!std::isfinite(q.value))
+      RaiseError(std::string("BGE calculation error: the ") + q.name +
+                 " is not a finite number (check the concentrations).");
 }
 
 }  // namespace
@@ -90,6 +107,7 @@ int Calculate(TZWData& document, bool verbose, bool synthesize) {
   } else if (!CalculateSystem(std::move(matrix), document, verbose)) {
     return 0;
   }
+  RequireFiniteState(document);
   return finish();
 }
 

@@ -15,7 +15,9 @@ inline constexpr double kPureWaterBufferCapacity = 0.0334;  // mM per pH unit
 // Calculates `document` in place. Verbose runs write the full calculation results and the
 // report. Returns 0 when micellar mode refused the document (after a plain message box) or a
 // calculation variant reported failure, otherwise the result of SimulateElectropherogram (1).
-// Exceptions of the variants and of the numerical library pass through unchanged.
+// Exceptions of the variants and of the numerical library pass through unchanged; a pH, ionic
+// strength or conductivity that is not finite raises "BGE calculation error: the ... is not a
+// finite number ..." before the synthesis.
 int CalculateDocument(TZWData& document, bool verbose);
 
 // CalculateDocument without the electropherogram synthesis (97-99 % of its time), for the

@@ -213,6 +213,34 @@ TEST(CalculateDocument, EngineExceptionsPassThrough) {
   EXPECT_TRUE(doc.electropherogram.points.empty());
 }
 
+// A composition beyond the solver's range ends in a pH, ionic strength or conductivity that is
+// not finite: that is a failed calculation naming the quantity, with no electropherogram.
+TEST(CalculateDocument, NonFiniteStateIsAFailedCalculation) {
+  TTestSettings settings;
+  struct TCase {
+    double c;  // mM of acetic acid, with sodium at half of it
+    std::string message;
+  } cases[] = {
+      {20, ""},
+      {1e30, "BGE calculation error: the pH is not a finite number (check the concentrations)."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.c);
+    TZWData doc = MakeDocument({Bge("Acetic acid", c.c, buffers::Acetate()),
+                                Bge("Sodium", c.c / 2, buffers::Sodium())},
+                               {}, true);
+    const std::string raised = Raised([&] { CalculateDocument(doc, true); });
+    if (c.message.empty()) {
+      EXPECT_EQ(raised, "(nothing raised)");
+      EXPECT_TRUE(std::isfinite(doc.pH) && std::isfinite(doc.ionicStrength) &&
+                  std::isfinite(doc.conductivity));
+    } else {
+      EXPECT_EQ(raised, c.message);
+      EXPECT_TRUE(doc.electropherogram.points.empty());
+    }
+  }
+}
+
 // The document's own calculation with the engine installed.
 class DocumentCalculation : public ::testing::Test {
  protected:
@@ -249,6 +277,11 @@ TEST_F(DocumentCalculation, EngineExceptionLeavesTheResultsInvalid) {
   EXPECT_EQ(Raised([&] { doc.Calculate(); }), "BGE calculation error");
   EXPECT_FALSE(ZWGlobal.ResultsValid);
   EXPECT_TRUE(messages.boxes.empty());  // the application's exception display shows it
+
+  ZWGlobal.ResultsValid = true;
+  TZWData huge = MakeDocument({Bge("Acetic acid", 1e30, buffers::Acetate())}, {}, true);
+  EXPECT_NE(Raised([&] { huge.Calculate(); }).find("is not a finite number"), std::string::npos);
+  EXPECT_FALSE(ZWGlobal.ResultsValid);
 }
 
 }  // namespace
