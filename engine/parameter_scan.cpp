@@ -1,15 +1,14 @@
 #include "engine/parameter_scan.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <limits>
 #include <new>
 #include <utility>
 
 #include "engine/calc_results.h"
-#include "engine/own_results.h"
 #include "engine/imaginary_max.h"
+#include "engine/memory_limit.h"
+#include "engine/own_results.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
 #include "engine/species_tables.h"
@@ -33,17 +32,10 @@ void Allocate(TScanArrays& a, int32_t quantities, int64_t points) {
   for (int32_t k = 1; k <= quantities; ++k) a[k].assign(static_cast<std::size_t>(points) + 1, 0.0);
 }
 
-double MachineMemoryHalf() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 1e12;
-  return 0.5 * static_cast<double>(pages) * static_cast<double>(size);
-}
-
 // The bytes of `blocks` result blocks of Q arrays of P + 1 doubles, with the vectors' own
 // size and the allocator's overhead (about 32 bytes a block), which dominate for few points.
 bool FitsMemory(const TScanRequest& request, int32_t quantities, double points, double blocks) {
-  const double limit = request.memoryLimit > 0 ? request.memoryLimit : MachineMemoryHalf();
+  const double limit = MemoryLimit(request.memoryLimit);
   const double perBlock = (quantities + 1.0) * sizeof(std::vector<double>) +
                           quantities * ((points + 1) * sizeof(double) + 32.0);
   return blocks * perBlock <= limit;

@@ -21,6 +21,7 @@ class QTableWidget;
 class QWidget;
 class TChartWidget;
 class TFormMain;
+class TWindowRunControl;
 
 class TfmAmp : public QDialog {
   Q_OBJECT
@@ -76,6 +77,8 @@ class TfmAmp : public QDialog {
   double plugLength = 0.001;  // m
   int32_t resolution = 50000;
   double baseline = 0;
+  // The memory a trace may take, bytes; 0: half the machine's (AmplitudeTraceMemoryFault).
+  double traceMemoryLimit = 0;
 
   // ---- controls ----
   QPushButton* bbnProcess = nullptr;
@@ -98,7 +101,7 @@ class TfmAmp : public QDialog {
   QPushButton* bbnOK = nullptr;
 
  public slots:
-  // Escape closes the window only while Process is not running.
+  // Escape closes the window only while Process is not running; during the trace it stops it.
   void reject() override;
 
  protected:
@@ -119,6 +122,7 @@ class TfmAmp : public QDialog {
   TFormMain& form;
   QWidget* grids = nullptr;  // the scroll box's contents
   bool processing = false;
+  TWindowRunControl* traceControl = nullptr;  // while the trace runs
 };
 
 // The window object of the program; null until created at start.
