@@ -395,3 +395,25 @@ TEST_F(ComplexWindowTest, RefusedInputsChangeNothing) {
     EXPECT_FALSE(cx->plotRunning);
   }
 }
+
+// The copies that Calculate and Plot recalculate in modes 2 and 3 have results of their own:
+// "Matrix M", "DELTA Matrix" and the amplitudes window still read the document's afterwards.
+TEST_F(ComplexWindowTest, CalculateAndPlotLeaveTheMainResultsTheDocuments) {
+  for (const bool counterion : {false, true}) {
+    SCOPED_TRACE(counterion ? "mode 3" : "mode 2");
+    Open(LigandDocument(counterion));
+    const TCalcResults& results = CalcSettings().Results();
+    const std::string matrix = results.systemMatrix.ToString(16, 0, true);
+    const std::string delta = results.deltaText;
+    const std::vector<double> zones = results.zoneMobilities;
+    Set(cx->edcL, "7");
+    Set(cx->edSteps, "5");
+    cx->bnCalculate->click();
+    cx->bnPlot->click();
+    ASSERT_TRUE(messages.boxes.empty()) << BoxTexts().front();
+    ASSERT_EQ(Points(), 6);
+    EXPECT_EQ(results.systemMatrix.ToString(16, 0, true), matrix);
+    EXPECT_EQ(results.deltaText, delta);
+    EXPECT_EQ(results.zoneMobilities, zones);
+  }
+}
