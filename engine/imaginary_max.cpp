@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/calc_results.h"
-#include "engine/parameter_scan.h"
 #include "engine/own_results.h"
+#include "engine/parameter_scan.h"
 #include "engine/settings.h"
 #include "engine/species_tables.h"
 #include "model/document.h"
