@@ -48,9 +48,8 @@ void SetPureWater(TZWData& d) {
   d.bufferCapacity = kPureWaterBufferCapacity;
 }
 
-// A composition far outside the solver's range (a BGE of 1e30 mM) can end in a pH, ionic
-// strength or conductivity that is infinite or undefined; that is a failed calculation, not a
-// result to show or export.
+}  // namespace
+
 void RequireFiniteState(const TZWData& d) {
   const struct {
     double value;
@@ -62,8 +61,6 @@ void RequireFiniteState(const TZWData& d) {
       RaiseError(std::string("BGE calculation error: the ") + q.name +
                  " is not a finite number (check the concentrations).");
 }
-
-}  // namespace
 
 namespace {
 

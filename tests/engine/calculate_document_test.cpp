@@ -241,6 +241,32 @@ TEST(CalculateDocument, NonFiniteStateIsAFailedCalculation) {
   }
 }
 
+// Each of the three quantities is checked, in the order pH, ionic strength, conductivity.
+TEST(CalculateDocument, RequireFiniteStateNamesTheQuantity) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string tail = " is not a finite number (check the concentrations).";
+  struct TCase {
+    double pH, ionicStrength, conductivity;
+    std::string message;
+  } cases[] = {
+      {7, 10, 0.1, "(nothing raised)"},
+      {-inf, 10, 0.1, "BGE calculation error: the pH" + tail},
+      {nan, inf, nan, "BGE calculation error: the pH" + tail},
+      {7, inf, 0.1, "BGE calculation error: the ionic strength" + tail},
+      {7, 10, nan, "BGE calculation error: the conductivity" + tail},
+      {7, 10, -inf, "BGE calculation error: the conductivity" + tail},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    TZWData d;
+    d.pH = c.pH;
+    d.ionicStrength = c.ionicStrength;
+    d.conductivity = c.conductivity;
+    EXPECT_EQ(Raised([&] { RequireFiniteState(d); }), c.message);
+  }
+}
+
 // The document's own calculation with the engine installed.
 class DocumentCalculation : public ::testing::Test {
  protected:
