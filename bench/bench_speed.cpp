@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "../tests/engine/speed_documents.h"
+#include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
 #include "engine/equilibrium.h"
 #include "engine/linear_theory.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 #include "model/checked_access.h"
 #include "model/document.h"
 #include "numerics/errors.h"

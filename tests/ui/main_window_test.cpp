@@ -21,7 +21,7 @@
 #include "engine/calculate_document.h"
 #include "model/calculator.h"
 #include "numerics/errors.h"
-#include "ui/main/about_box.h"
+#include "ui/main/about_window.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_chart.h"
 #include "ui_fixtures.h"
