@@ -6,6 +6,7 @@
 
 #include "engine/electropherogram.h"
 #include "engine/linear_theory.h"
+#include "engine/memory_limit.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 #include "numerics/format.h"
@@ -61,9 +62,21 @@ int ZoneAnalyte(const TZWData& document, double u) {
   return best;
 }
 
+double AmplitudeTraceBytes(double resolution) {
+  return (resolution + 1) * 10 * static_cast<double>(sizeof(double));
+}
+
+std::string AmplitudeTraceMemoryFault(const TAmplitudeTraceSettings& settings) {
+  const double points = static_cast<double>(settings.resolution) + 1;
+  if (AmplitudeTraceBytes(settings.resolution) <= MemoryLimit(settings.memoryLimit)) return "";
+  return "Not enough memory for a trace of " + FloatToStr(points) +
+         " points: lower the Resolution.";
+}
+
 TAmplitudeTrace BuildAmplitudeTrace(const TZWData& document, const TCalcResults& results,
                                     const TZoneAmplitudes& zones,
-                                    const TAmplitudeTraceSettings& settings) {
+                                    const TAmplitudeTraceSettings& settings,
+                                    TRunControl& control) {
   const int n = zones.n;
   const int nBGE = zones.nBGE;
   if (n != nBGE + document.analytes.Count() || nBGE != document.bge.Count() ||
@@ -74,6 +87,8 @@ TAmplitudeTrace BuildAmplitudeTrace(const TZWData& document, const TCalcResults&
   const int signalIndex = settings.displaySignal;
   if (signalIndex < 0 || signalIndex > nBGE + 1)
     RaiseError("The displayed signal names no BGE constituent.");
+  const std::string memoryFault = AmplitudeTraceMemoryFault(settings);
+  if (!memoryFault.empty()) RaiseError(memoryFault);
 
   TAmplitudeTrace trace;
   const double xd = document.detectorLength / 100;                 // m
@@ -121,6 +136,11 @@ TAmplitudeTrace BuildAmplitudeTrace(const TZWData& document, const TCalcResults&
       S += settings.useHvlR ? HvlR(xd, t, p.A, p.D, p.v, p.w, L) : HvlExact(p, xd, t, L);
     trace.time.push_back(t / 60);
     trace.signal.push_back(S + trace.baseline);
+    if (((k + 1) % kAmplitudeTraceBlock == 0 || k == N) &&
+        control.AfterPoint(static_cast<double>(k + 1) / (static_cast<double>(N) + 1))) {
+      trace.stopped = k < N;
+      break;
+    }
   }
   if (trace.time.size() >= 2 && trace.time[0] == 0) trace.signal[0] = trace.signal[1];
   return trace;

@@ -11,6 +11,7 @@
 
 #include "analysis/zone_amplitudes.h"
 #include "engine/calc_results.h"
+#include "engine/run_control.h"
 
 class TZWData;
 
@@ -21,6 +22,9 @@ struct TAmplitudeTraceSettings {
   double plugLength = 0.001;  // m
   int resolution = 50000;     // time steps; the trace has resolution + 1 points
   bool useHvlR = true;        // HVL-R, else the HVL shape with the exact erf
+  // The largest trace that may be built, bytes (AmplitudeTraceBytes); 0: half the machine's
+  // memory.
+  double memoryLimit = 0;
 };
 
 struct TAmplitudeTrace {
@@ -28,7 +32,18 @@ struct TAmplitudeTrace {
   std::vector<double> signal;  // baseline included
   double baseline = 0;
   std::string leftAxisTitle;
+  bool stopped = false;        // the run control ended it: the points so far
 };
+
+// The points between two calls of the run control while a trace is built.
+inline constexpr int kAmplitudeTraceBlock = 1000;
+
+// The memory a trace of `resolution` steps takes with the window's copy of it: per point the
+// trace's time and signal, the chart's point (3 doubles) with its sort buffer of as many, and
+// the plot's own copy (2 doubles).
+double AmplitudeTraceBytes(double resolution);
+// "" when the trace of `settings` fits its memory limit, else the message that refuses it.
+std::string AmplitudeTraceMemoryFault(const TAmplitudeTraceSettings& settings);
 
 // A non-positive diffusion coefficient of a zone is replaced by this, m2/s.
 inline constexpr double kFallbackZoneDiffusion = 5e-10;
@@ -43,11 +58,21 @@ int ZoneAnalyte(const TZWData& document, double u);
 // The trace of `zones` for `document` with the diagonal of results.deltaMatrix (as the pH
 // responses' recalculations leave it) and the zone mobilities and types of results. When the
 // first point lies at time 0, where no zone has left the start, it shows the second point's
-// signal. Raises when the results do not fit the document (AmplitudeResultsFit) or the Delta
-// matrix is smaller than n x n.
+// signal. Raises when the results do not fit the document (AmplitudeResultsFit), the Delta
+// matrix is smaller than n x n, or the trace does not fit its memory limit (with the message of
+// AmplitudeTraceMemoryFault). The run control is asked after every kAmplitudeTraceBlock points
+// and at the end, with the fraction done; true ends the trace there (stopped).
 TAmplitudeTrace BuildAmplitudeTrace(const TZWData& document, const TCalcResults& results,
                                     const TZoneAmplitudes& zones,
-                                    const TAmplitudeTraceSettings& settings);
+                                    const TAmplitudeTraceSettings& settings,
+                                    TRunControl& control);
+// The same, run through without a stop.
+inline TAmplitudeTrace BuildAmplitudeTrace(const TZWData& document, const TCalcResults& results,
+                                           const TZoneAmplitudes& zones,
+                                           const TAmplitudeTraceSettings& settings) {
+  TCountingRunControl control;
+  return BuildAmplitudeTrace(document, results, zones, settings, control);
+}
 
 // One line per point: time, a tab, signal, in the general number format with the regional
 // separator; lines joined by "\n".

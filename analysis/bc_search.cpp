@@ -5,7 +5,7 @@
 
 #include "analysis/scan_buffer_capacity.h"
 #include "analysis/species_tables.h"
-#include "engine/run_control.h"
+#include "engine/own_results.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 #include "numerics/format.h"
@@ -97,6 +97,10 @@ void TBCSearch::Run(TZWData& copy, TSpeciesTables& tables, TRunControl& control,
   failedEvaluations = 0;
   total = GridSize(rows);
   maxBC = maxBCPerCond = 0;
+  // The evaluations write a results block of their own: the main results stay the document's.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
+  const TAcceptedHandler report = WithBaseSettings(own, onAccepted);
   tables.BuildSpeciesTables(copy);
 
   // Counters idx[r] (from 1) and, for the progress, the weight of each row: 1 / (steps(r) ...
@@ -174,7 +178,7 @@ void TBCSearch::Run(TZWData& copy, TSpeciesTables& tables, TRunControl& control,
         }
       }
       first = false;
-      if (onAccepted) onAccepted(point, copy);
+      if (report) report(point, copy);
     }
 
     double fraction = 0;
@@ -195,7 +199,7 @@ void TBCSearch::Run(TZWData& copy, TSpeciesTables& tables, TRunControl& control,
       }
     }
     ++points;
-    if (control.AfterPoint(fraction)) {
+    if (window.AfterPoint(fraction)) {
       stopped = true;
       break;
     }

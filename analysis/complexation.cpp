@@ -5,6 +5,7 @@
 
 #include "engine/calculate_document.h"
 #include "engine/equilibrium.h"
+#include "engine/own_results.h"
 #include "numerics/format.h"
 
 namespace {
@@ -132,13 +133,40 @@ TComplexationStatus TComplexation::Prepare(const TZWData& document) {
   return TComplexationStatus::ok;
 }
 
+std::string TComplexation::InputFault() const {
+  if (!(kx >= 0) || !std::isfinite(kx))
+    return "Kx (mM-1) must be a finite number, not negative (Kx = " + FloatToStr(kx) + ").";
+  if (!std::isfinite(ux))
+    return "ux (1e-9 m2/V/s) must be a finite number (ux = " + FloatToStr(ux * 1e9) + ").";
+  if (!std::isfinite(cL)) return "cL (mM) must be a finite number (cL = " + FloatToStr(cL) + ").";
+  return "";
+}
+
 TComplexationStatus TComplexation::Calculate() {
   resultValid = false;
   if (mode < 1 || mode > 3) return TComplexationStatus::noMode;
+  fault = InputFault();
+  if (!fault.empty()) return TComplexationStatus::badInput;
   const TComputingModeGuard guard(computingMode, mode);
   const TComplexationStatus status = mode == 1 ? CalculateMode1() : CalculateLigandMode();
   if (status != TComplexationStatus::ok) return status;
   SetSx();
+  // Inputs at the edge of the range (Kx cL overflowing, a huge ux) give inf or NaN, which
+  // the labels and the plot would show as results.
+  // The slopes beyond the mode's size are 0.
+  const struct {
+    double value;
+    const char* name;
+  } results[] = {{ueffA, "ueffA"}, {ueffL, "ueffL"}, {sEmd, "S(EMD,A)"}, {sx, "Sx"},
+                 {slopes[0], "a1"},  {slopes[1], "a2"},  {slopes[2], "a3"},
+                 {slopes[3], "a4"}};
+  for (const auto& r : results)
+    if (!std::isfinite(r.value)) {
+      fault = std::string(r.name) + " is not a finite number for Kx (mM-1) = " + FloatToStr(kx) +
+              ", ux (1e-9 m2/V/s) = " + FloatToStr(ux * 1e9) + " and cL (mM) = " +
+              FloatToStr(cL) + ": change these inputs.";
+      return TComplexationStatus::notFinite;
+    }
   resultValid = true;
   return status;
 }
@@ -175,10 +203,12 @@ TComplexationStatus TComplexation::CalculateLigandMode() {
   if (mode == 3) workDocument.bge[3].c = cL;
   cBGE[2] = cL;
   a3Undefined = false;
-  // Nobody reads the copy's electropherogram: the synthesis is skipped.
+  // Nobody reads the copy's electropherogram: the synthesis is skipped. The copy's results go
+  // into a block of their own: the main results stay the document's.
+  TOwnResultsScope own;
   if (CalculateDocumentResults(workDocument, true) == 0)
     return TComplexationStatus::calculationFailed;
-  const TCalcResults& results = CalcSettings().Results();
+  const TCalcResults& results = own.Results();
   if (!Square(results.systemMatrix, n) || !Square(results.conductivityIncrements, n))
     return TComplexationStatus::resultsMissing;
   for (int r = 0; r < n; ++r)
@@ -231,6 +261,8 @@ TComplexationStatus PlotComplexation(
     const std::function<void(const TComplexationPoint&)>& onPoint) {
   // (hi - lo)/(N - 1) has no value for N = 1.
   if (steps < 1) return TComplexationStatus::badSteps;
+  computation.fault = ComplexationPlotFault(computation, lo, hi);
+  if (!computation.fault.empty()) return TComplexationStatus::badInput;
   const int64_t n = static_cast<int64_t>(steps) + 1;
   const double width = (hi - lo) / static_cast<double>(n - 1);
   for (int64_t i = 1; i <= n; ++i) {
@@ -241,6 +273,19 @@ TComplexationStatus PlotComplexation(
     if (control.AfterPoint(static_cast<double>(i) / static_cast<double>(n))) break;
   }
   return TComplexationStatus::ok;
+}
+
+std::string ComplexationPlotFault(const TComplexation& computation, double lo, double hi) {
+  // The range stands in for cL.
+  TComplexation inputs;
+  inputs.kx = computation.kx;
+  inputs.ux = computation.ux;
+  const std::string fault = inputs.InputFault();
+  if (!fault.empty()) return fault;
+  if (!std::isfinite(lo) || !std::isfinite(hi))
+    return "cL Range (mM) must be finite numbers (" + FloatToStr(lo) + " - " + FloatToStr(hi) +
+           ").";
+  return "";
 }
 
 std::string ComplexationExportText(const std::vector<TComplexationPoint>& points) {

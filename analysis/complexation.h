@@ -9,8 +9,8 @@
 // analyte zone ((ueffA I - M) a = r, solved by Cramer's rule), S(EMD,A), the slope of the
 // analyte zone's mobility on the analyte concentration, and Sx = 0.5 S 1000 kappa0 / ueffA.
 // Mode 1 uses the calculation results of the document as they stand; modes 2 and 3 calculate
-// a copy of the document with cL for the ligand at every computation (verbose, so the
-// calculation results then describe the copy).
+// a copy of the document with cL for the ligand at every computation (verbose), into a
+// results block of their own: the main calculation results stay the document's.
 //
 // Units inside: mobilities m2/(V s) (the document's 1e-9 values scaled once, here), M in
 // m2/(V s), concentrations mM, conductivities S/m, K_j in S/m per mM.
@@ -41,6 +41,8 @@ enum class TComplexationStatus {
   calculationFailed, // the recalculation of the copy reported failure (its message was shown)
   singular,          // det(ueffA I - M) = 0 (mode 1: of the 2 x 2 BGE block): no result
   badSteps,          // a plot of fewer than 1 step
+  badInput,          // Kx, ux, cL or the plot's range refused before anything (fault names it)
+  notFinite,         // a result of the mode is not finite (fault names the inputs)
 };
 
 class TComplexation {
@@ -77,10 +79,17 @@ class TComplexation {
   // The mode while a computation runs, else 0; the ionic-strength correction reads it
   // (through the settings) to keep the ligand's mobilities uncorrected in modes 2 and 3.
   uint8_t computingMode = 0;
+  // The message of the last badInput or notFinite status, naming the field.
+  std::string fault;
+
+  // The message that refuses kx, ux or cL (the first that fails), or "" when they pass: Kx
+  // finite and not negative, ux and cL finite.
+  std::string InputFault() const;
 
   // Gathers the mode's inputs from `document` (and, in mode 1, from the calculation results).
   TComplexationStatus Prepare(const TZWData& document);
-  // The results for cL; on any status but ok resultValid stays false.
+  // The results for cL; on any status but ok resultValid stays false. Refused inputs
+  // (badInput) change nothing; a result that is not finite gives notFinite.
   TComplexationStatus Calculate();
 
  private:
@@ -99,10 +108,15 @@ struct TComplexationPoint {
 // The plot over cL = lo + (hi - lo)/steps * (i - 1), i = 1..steps + 1: after each computed
 // step onPoint(point) and control.AfterPoint(i / (steps + 1)). Ends early when the control
 // asks to stop or a step fails (that step adds no point); returns the failing status or ok.
-// The computation must be prepared. Fewer than 1 step is refused (badSteps) before anything.
+// The computation must be prepared. Fewer than 1 step (badSteps), and inputs or a range that
+// ComplexationPlotFault refuses (badInput), are refused before anything.
 TComplexationStatus PlotComplexation(TComplexation& computation, double lo, double hi,
                                      int steps, TRunControl& control,
                                      const std::function<void(const TComplexationPoint&)>& onPoint);
+
+// The message that refuses a plot over lo..hi of `computation` (its Kx or ux, or a range that
+// is not finite), or "".
+std::string ComplexationPlotFault(const TComplexation& computation, double lo, double hi);
 
 // The clipboard text of a plot: "cL (mM)\tS(EMD,A)\tSx", then one line per point, numbers in
 // the general format with the regional separator; lines separated by "\n".

@@ -6,7 +6,7 @@
 #include "analysis/parameter_scan.h"
 #include "analysis/species_tables.h"
 #include "engine/calc_results.h"
-#include "engine/run_control.h"
+#include "engine/own_results.h"
 #include "engine/settings.h"
 #include "model/document.h"
 #include "numerics/format.h"
@@ -188,6 +188,10 @@ TImMaxResult MaximizeImaginaryPart(const TZWData& document, TSpeciesTables& tabl
                                    const std::vector<double>& start, double startBest,
                                    const TImMaxSettings& settings, TRunControl& control,
                                    const std::function<void(const TImMaxPass&)>& afterPass) {
+  // The trials write a results block of their own: the main results stay the document's.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
+  const std::function<void(const TImMaxPass&)> report = WithBaseSettings(own, afterPass);
   TImMaxResult result;
   result.searchConc = start;
   TTrials trials(document, tables);
@@ -198,11 +202,11 @@ TImMaxResult MaximizeImaginaryPart(const TZWData& document, TSpeciesTables& tabl
   pass.lastValue = settings.startValue;
   bool stopped = false;
   if (settings.patternSearch)
-    Pattern(trials, result.searchConc, pass, settings.sphere, settings.imThreshold, control,
-            afterPass, stopped);
+    Pattern(trials, result.searchConc, pass, settings.sphere, settings.imThreshold, window,
+            report, stopped);
   else
-    Coordinate(trials, result.searchConc, pass, settings.testAll, settings.imThreshold, control,
-               afterPass, stopped);
+    Coordinate(trials, result.searchConc, pass, settings.testAll, settings.imThreshold, window,
+               report, stopped);
   result.best = pass.best;
   result.passes = pass.pass;
   result.modifications = pass.modifications;

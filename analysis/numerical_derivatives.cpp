@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/calculate_document.h"
-#include "engine/settings.h"
+#include "engine/own_results.h"
 #include "model/document.h"
 #include "numerics/matrix.h"
 
@@ -13,23 +13,27 @@ bool NumericalDerivatives(TZWData& document, TReportSink& report) {
   TCalcResults& results = CalcSettings().Results();
   const int n = document.bge.Count() + document.analytes.Count();
 
-  // A non-verbose run leaves M alone: M0 is the matrix of the last verbose calculation,
-  // normally the document's own.
-  TZWData copy = document;
-  CalculateDocument(copy, false);
-  const double kappa0 = copy.conductivity;
+  // M0 is the main results' matrix, that of the last verbose calculation, normally the
+  // document's own.
   const TMatrix M0 = results.systemMatrix;
-
+  TZWData copy = document;
+  double kappa0 = 0;
   TMatrix V(n, n);
   std::vector<TMatrix> M;
-  for (int i = 1; i <= n; ++i) {
-    copy = document;
-    copy.bge[i - 1].c += kNumDerStep;
-    CalculateDocument(copy, true);
-    const double r = kappa0 / copy.conductivity;
-    M.push_back(results.systemMatrix * r);
-    for (int j = 1; j <= n; ++j)
-      V[i][j] = copy.eigenmobilities[static_cast<std::size_t>(j) - 1] * r;
+  {
+    // The copies' results go into a block of their own: the main results stay the document's.
+    TOwnResultsScope own;
+    CalculateDocument(copy, false);
+    kappa0 = copy.conductivity;
+    for (int i = 1; i <= n; ++i) {
+      copy = document;
+      copy.bge[i - 1].c += kNumDerStep;
+      CalculateDocument(copy, true);
+      const double r = kappa0 / copy.conductivity;
+      M.push_back(own.Results().systemMatrix * r);
+      for (int j = 1; j <= n; ++j)
+        V[i][j] = copy.eigenmobilities[static_cast<std::size_t>(j) - 1] * r;
+    }
   }
 
   // E and E^-1 of the unperturbed document again.

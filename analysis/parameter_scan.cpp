@@ -1,7 +1,5 @@
 #include "analysis/parameter_scan.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -11,6 +9,8 @@
 #include "analysis/scan_buffer_capacity.h"
 #include "analysis/species_tables.h"
 #include "engine/calc_results.h"
+#include "engine/memory_limit.h"
+#include "engine/own_results.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
 #include "model/document.h"
@@ -33,17 +33,10 @@ void Allocate(TScanArrays& a, int32_t quantities, int64_t points) {
   for (int32_t k = 1; k <= quantities; ++k) a[k].assign(static_cast<std::size_t>(points) + 1, 0.0);
 }
 
-double MachineMemoryHalf() {
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 1e12;
-  return 0.5 * static_cast<double>(pages) * static_cast<double>(size);
-}
-
 // The bytes of `blocks` result blocks of Q arrays of P + 1 doubles, with the vectors' own
 // size and the allocator's overhead (about 32 bytes a block), which dominate for few points.
 bool FitsMemory(const TScanRequest& request, int32_t quantities, double points, double blocks) {
-  const double limit = request.memoryLimit > 0 ? request.memoryLimit : MachineMemoryHalf();
+  const double limit = MemoryLimit(request.memoryLimit);
   const double perBlock = (quantities + 1.0) * sizeof(std::vector<double>) +
                           quantities * ((points + 1) * sizeof(double) + 32.0);
   return blocks * perBlock <= limit;
@@ -339,6 +332,10 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
   results.bufferCapacityInArray5 = request.bufferCapacity;
   if (request.secondInProportion) results.variable2 = request.variable2;
 
+  // The copy's evaluations write a results block of their own: the main results stay the
+  // document's, and a calculation while the window lets events through cannot resize them.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
   TZWData copy = document;
   const auto P = static_cast<int64_t>(steps);
   const double step = (results.to - results.from) / (steps - 1);
@@ -356,7 +353,7 @@ TScanStatus Scan1D(TScanResults& results, const TScanRequest& request, const TZW
       results.imaginaryFound = true;
     x = NextX(x, step, i, P, results.to);
     if (request.bufferCapacity) a[5][i] = PointBufferCapacity(copy, tables);
-    if (control.AfterPoint(static_cast<double>(i) / static_cast<double>(P)))
+    if (window.AfterPoint(static_cast<double>(i) / static_cast<double>(P)))
       return TScanStatus::stopped;
   }
   results.dataReady = true;
@@ -396,6 +393,10 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
   results.bufferCapacityInArray5 = false;  // a 2D scan computes no buffer capacity
   results.variable2 = request.variable2;
 
+  // The copy's evaluations write a results block of their own: the main results stay the
+  // document's, and a calculation while the window lets events through cannot resize them.
+  TOwnResultsScope own;
+  TBaseSettingsRunControl window(own, control);
   TZWData copy = document;
   const double b = L == 1 ? 0 : (results.to2 - results.from2) / (steps2 - 1);
   const double step = (results.to - results.from) / (steps - 1);
@@ -413,7 +414,7 @@ TScanStatus Scan2D(TScanResults& results, const TScanRequest& request, const TZW
         results.imaginaryFound = true;
       x = NextX(x, step, j, P, results.to);
       const double done = static_cast<double>(j) + static_cast<double>(l - 1) * steps;
-      if (control.AfterPoint(done / total)) return TScanStatus::stopped;
+      if (window.AfterPoint(done / total)) return TScanStatus::stopped;
     }
     c2 = NextX(c2, b, l, L, results.to2);
   }
@@ -446,13 +447,8 @@ TArray5Content DecideArray5(const TScanResults& r, const TZWData& document,
   // Variable 2 may have followed variable 1 in proportion; the file does not say so.
   std::vector<bool> modes{false};
   if (r.variable2 >= 1 && r.variable2 <= N && r.variable2 != r.variable1) modes.push_back(true);
-  // The evaluations write the calculation results; the document's own are put back, also
-  // when an evaluation raises.
-  struct TKeepResults {
-    TCalcResults& results = CalcSettings().Results();
-    const TCalcResults kept = results;
-    ~TKeepResults() { results = kept; }
-  } keep;
+  // The evaluations write a results block of their own, so the document's stay as they were.
+  const TOwnResultsScope own;
   const TScanArrays& a = r.results1D;
   const int64_t P = r.Points();
   bool bufferCapacity = false, realPart = false;

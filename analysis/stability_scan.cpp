@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "analysis/species_tables.h"
-#include "engine/run_control.h"
-#include "engine/settings.h"
+#include "engine/own_results.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 #include "numerics/work.h"
@@ -73,48 +72,6 @@ bool Walk(const TStabilityScanGrid& grid, AtPass&& atPKPlus1, AtPoint&& point) {
   return false;
 }
 
-// The evaluations write a results block of their own, so that whatever the user calculates
-// while the scan lets messages through (another document, fewer BGE constituents) cannot
-// resize the arrays that the next evaluation writes. Everything else is the installed
-// settings'.
-class TOwnResults : public TCalcSettings {
- public:
-  explicit TOwnResults(TCalcSettings& base) : base(base) {}
-  bool MicellarMode() const override { return base.MicellarMode(); }
-  TCalcResults& Results() override { return results; }
-  TReportSink& Report() override { return base.Report(); }
-  bool AlwaysClear() const override { return base.AlwaysClear(); }
-  const TMicellarParams& Micellar() const override { return base.Micellar(); }
-  TCMCChoice CMCChoice() const override { return base.CMCChoice(); }
-  bool MicellarChargeInOnsFuoss() const override { return base.MicellarChargeInOnsFuoss(); }
-  void SetCMC(double cmc) override { base.SetCMC(cmc); }
-  void SetLastOnsFuossIS(const std::string& caption) override {
-    base.SetLastOnsFuossIS(caption);
-  }
-  void RefreshMicellar() override { base.RefreshMicellar(); }
-  bool UseHvlR() const override { return base.UseHvlR(); }
-  int Digits() const override { return base.Digits(); }
-  int ComplexationMode() const override { return base.ComplexationMode(); }
-  bool ComplexationISCorrection() const override { return base.ComplexationISCorrection(); }
-
-  TCalcSettings& base;
-  TCalcResults results;
-};
-
-// Installs `settings` for its lifetime and puts `previous` back, also on an exception.
-class TSettingsScope {
- public:
-  TSettingsScope(TCalcSettings& settings, TCalcSettings& previous) : previous(previous) {
-    SetCalcSettings(&settings);
-  }
-  ~TSettingsScope() { SetCalcSettings(&previous); }
-  TSettingsScope(const TSettingsScope&) = delete;
-  TSettingsScope& operator=(const TSettingsScope&) = delete;
-
- private:
-  TCalcSettings& previous;
-};
-
 }  // namespace
 
 int64_t StabilityScanMaximumSteps(const TStabilityScanGrid& grid) {
@@ -139,11 +96,13 @@ TStabilityScanTotals StabilityScan(TSpeciesTables& tables, TZWData& copy,
       RaiseError("Internal error: StabilityScan: the first two BGE constituents must be "
                  "univalent ampholytes");
 
-  TCalcSettings& base = CalcSettings();
-  TOwnResults own(base);
+  // The evaluations write a results block of their own, so that whatever the user calculates
+  // while the scan lets messages through (another document, fewer BGE constituents) cannot
+  // resize the arrays that the next evaluation writes, and the main results stay the
+  // document's.
+  TOwnResultsScope own;
   TStabilityScanTotals totals;
   {
-    TSettingsScope scope(own, base);
     tables.BuildSpeciesTables(copy);
 
     // The pKa grid values, computed once.
@@ -152,13 +111,12 @@ TStabilityScanTotals StabilityScan(TSpeciesTables& tables, TZWData& copy,
       const TGridAxis& axis = grid.ampholyte[a].pK;
       for (int32_t m = 1; m <= axis.count; ++m) pK[a].push_back(axis.Value(m));
     }
-    const std::vector<double>& im = own.results.systemEigenIm;
+    const std::vector<double>& im = own.Results().systemEigenIm;
 
     Walk(
         grid,
         [&](double fraction) {
-          TSettingsScope pause(base, own);
-          totals.stopped = control.AfterPoint(fraction);
+          totals.stopped = own.WithBase([&] { return control.AfterPoint(fraction); });
           return totals.stopped;
         },
         [&](const TGridIndex& x) {
@@ -199,14 +157,8 @@ TStabilityScanTotals StabilityScan(TSpeciesTables& tables, TZWData& copy,
           if (!isHit) return;
           hit.pH = copy.pH;
           ++totals.hits;
-          if (onHit) {
-            TSettingsScope pause(base, own);
-            onHit(hit);
-          }
+          if (onHit) own.WithBase([&] { onHit(hit); });
         });
   }
-  // The installed results hold the last evaluated point's eigenvalues, as after any evaluation.
-  base.Results().systemEigenIm = own.results.systemEigenIm;
-  base.Results().systemEigenRe = own.results.systemEigenRe;
   return totals;
 }

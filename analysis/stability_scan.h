@@ -68,8 +68,8 @@ int64_t CountStabilityScanPoints(const TStabilityScanGrid& grid);
 // must not be corrected again), and tables rebuilt for another document while the scan lets
 // messages through raise the evaluator's error instead of being written out of bounds. The
 // run control is called at the start of every pK1(+1) value, with the fraction of the outer
-// loops done; true ends the scan (stopped). Evaluations run on results of their own, copied
-// into the installed ones at the end.
+// loops done; true ends the scan (stopped). Evaluations run on results of their own: the
+// installed ones are left as they were.
 TStabilityScanTotals StabilityScan(TSpeciesTables& tables, TZWData& copy,
                                    const TStabilityScanGrid& grid, TRunControl& control,
                                    const std::function<void(const TStabilityHit&)>& onHit);

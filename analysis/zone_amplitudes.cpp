@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/calculate_document.h"
+#include "engine/own_results.h"
 #include "model/document.h"
 #include "numerics/errors.h"
 
@@ -80,6 +81,8 @@ void ComputePHResponses(const TZWData& workingCopy, TZoneAmplitudes& zones) {
     RaiseError("The working copy must hold the n constituents as its BGE.");
   std::vector<double> responses(static_cast<std::size_t>(n) + 1, 0.0);
   TZWData zone = workingCopy;
+  // The copies' results go into a block of their own: the main results stay the document's.
+  const TOwnResultsScope own;
   for (int q = 1; q <= n; ++q) {
     for (int a = 1; a <= n; ++a)
       zone.bge[a - 1].c = workingCopy.bge[a - 1].c + zones.amplitudes[a][q];

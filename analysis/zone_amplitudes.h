@@ -49,9 +49,9 @@ TZoneAmplitudes ComputeZoneAmplitudes(const TZWData& document, const TCalcResult
 
 // For every zone q: the working copy with each BGE concentration raised by A_q(a) is
 // recalculated (without its electropherogram, non-verbose) and its pH less pH0 is the zone's
-// pH response. Each recalculation overwrites the results that every run writes (the Delta
-// and diffusion matrices among them); the verbose-only results stay. An engine error passes
-// through, leaving pHResponses empty.
+// pH response. The recalculations write a results block of their own: the installed
+// calculation results stay as they were. An engine error passes through, leaving pHResponses
+// empty.
 void ComputePHResponses(const TZWData& workingCopy, TZoneAmplitudes& zones);
 
 // The four report lines: "", "Uc = ...", "Kap = ...", "M_pH = ..." (6 digits, threshold 0,

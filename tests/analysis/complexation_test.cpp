@@ -19,6 +19,7 @@
 #include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
 #include "numerics/errors.h"
+#include "numerics/format.h"
 #include "support/recorders.h"
 
 namespace {
@@ -551,7 +552,6 @@ TEST(ComplexationLigandModes, RecalculationWithoutTraceKeepsEveryResult) {
   TPrepared p(LigandDocument(3, true), 4.037, 8.82, true);
   ASSERT_EQ(p.At(4), TComplexationStatus::ok);
   const TZWData fast = p.computation.workDocument;
-  const TCalcResults fastResults = p.settings.Results();
   TZWData full = fast;
   ASSERT_EQ(CalculateDocument(full, true), 1);
   const TCalcResults& fullResults = p.settings.Results();
@@ -563,11 +563,12 @@ TEST(ComplexationLigandModes, RecalculationWithoutTraceKeepsEveryResult) {
   EXPECT_EQ(fast.bufferCapacity, full.bufferCapacity);
   EXPECT_EQ(fast.eigenmobilities, full.eigenmobilities);
   for (int k = 0; k < 4; ++k) EXPECT_EQ(fast.bge[k].uEff, full.bge[k].uEff);
-  for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c) {
-      EXPECT_EQ(fastResults.systemMatrix[r][c], fullResults.systemMatrix[r][c]);
-      EXPECT_EQ(fastResults.conductivityIncrements[r][c], fullResults.conductivityIncrements[r][c]);
-    }
+  // The computation keeps M (scaled to SI once) and the diagonal K of its own results.
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(p.computation.m[r][c], fullResults.systemMatrix[r + 1][c + 1] * 1e-9);
+    EXPECT_EQ(p.computation.kInc[r], fullResults.conductivityIncrements[r + 1][r + 1]);
+  }
 }
 
 TEST(ComplexationPlot, StepsGiveStepsPlusOnePointsFromLoToHi) {
@@ -627,15 +628,106 @@ TEST(ComplexationPlot, RefusesFewerThanOneStepAndEndsAtASingularStep) {
     EXPECT_EQ(added, 0);
     EXPECT_EQ(control.points, 0);
   }
-  // cL = -2, -1, 0, 1, 2: at 0, ueffA = uA = M11.
+  // cL = -1, -0.5, 0, 0.5, 1: at 0, ueffA = uA = M11. (At cL = -2, 1 + Kx cL = 0: no finite
+  // result.)
   TComplexation x = HandMadeMode1(25e-9, 25e-9);
   TCountingRunControl control;
   std::vector<double> cLs;
-  EXPECT_EQ(PlotComplexation(x, -2, 2, 4, control,
+  EXPECT_EQ(PlotComplexation(x, -1, 1, 4, control,
                              [&](const TComplexationPoint& pt) { cLs.push_back(pt.cL); }),
             TComplexationStatus::singular);
-  EXPECT_EQ(cLs, (std::vector<double>{-2, -1}));
+  EXPECT_EQ(cLs, (std::vector<double>{-1, -0.5}));
   EXPECT_EQ(x.cL, 0.0);
+  TComplexation pole = HandMadeMode1(25e-9, 25e-9);
+  EXPECT_EQ(PlotComplexation(pole, -2, 2, 4, control, nullptr), TComplexationStatus::notFinite);
+  EXPECT_EQ(pole.cL, -2.0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Kx < 0 and inputs that are not finite are refused before anything, naming the field; inputs
+// whose result is not finite (Kx cL overflowing) are refused after the computation, naming the
+// inputs; neither is a valid result.
+TEST(ComplexationInputs, RefusedInputsAndNonFiniteResultsNameTheField) {
+  struct TCase {
+    const char* name;
+    double kx, ux, cL;
+    TComplexationStatus status;
+    std::string field;  // the message starts with it
+  } cases[] = {
+      {"valid", 0.5, 0, 1, TComplexationStatus::ok, ""},
+      {"Kx = 0", 0, 0, 1, TComplexationStatus::ok, ""},
+      {"negative Kx", -1, 0, 1, TComplexationStatus::badInput, "Kx (mM-1)"},
+      {"negative zero Kx", -0.0, 0, 1, TComplexationStatus::ok, ""},
+      {"Kx NaN", kNaN, 0, 1, TComplexationStatus::badInput, "Kx (mM-1)"},
+      {"Kx infinite", kInf, 0, 1, TComplexationStatus::badInput, "Kx (mM-1)"},
+      {"ux infinite", 0.5, kInf, 1, TComplexationStatus::badInput, "ux (1e-9 m2/V/s)"},
+      {"cL NaN", 0.5, 0, kNaN, TComplexationStatus::badInput, "cL (mM)"},
+      {"Kx cL overflows", 1e308, 0, 10, TComplexationStatus::notFinite, "ueffA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TComplexation x = HandMadeMode1(25e-9, 30e-9);
+    x.cL = 2;
+    ASSERT_EQ(x.Calculate(), TComplexationStatus::ok);
+    const double previous = x.sEmd;
+    x.kx = c.kx;
+    x.ux = c.ux;
+    x.cL = c.cL;
+    EXPECT_EQ(x.Calculate(), c.status);
+    EXPECT_EQ(x.resultValid, c.status == TComplexationStatus::ok);
+    if (c.status == TComplexationStatus::ok) continue;
+    EXPECT_EQ(x.fault.rfind(c.field, 0), 0u) << x.fault;
+    if (c.status == TComplexationStatus::badInput) {
+      EXPECT_EQ(x.sEmd, previous);
+    }
+  }
+}
+
+// In modes 2 and 3 a refused Kx does not recalculate the copy.
+TEST(ComplexationInputs, ANegativeKxLeavesTheCopyAlone) {
+  for (int mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    TPrepared p(LigandDocument(mode, true), -1);
+    const std::string before = FloatToStr(p.computation.workDocument.bge[2].c);
+    EXPECT_EQ(p.At(4), TComplexationStatus::badInput);
+    EXPECT_EQ(p.computation.fault.rfind("Kx (mM-1)", 0), 0u);
+    EXPECT_EQ(FloatToStr(p.computation.workDocument.bge[2].c), before);
+    EXPECT_TRUE(p.computation.workDocument.eigenmobilities == p.document.eigenmobilities);
+  }
+}
+
+// A plot is refused before its first step for a refused Kx or ux or a range that is not
+// finite; a negative range is computed as before.
+TEST(ComplexationInputs, APlotRefusesItsInputsBeforeTheFirstStep) {
+  struct TCase {
+    const char* name;
+    double kx, lo, hi;
+    std::string field;
+  } cases[] = {
+      {"negative Kx", -0.5, 0, 10, "Kx (mM-1)"},
+      {"lo NaN", 0.5, kNaN, 10, "cL Range (mM)"},
+      {"hi infinite", 0.5, 0, kInf, "cL Range (mM)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TComplexation x = HandMadeMode1(25e-9, 30e-9);
+    x.kx = c.kx;
+    x.cL = kNaN;  // the range stands in for cL
+    TCountingRunControl control;
+    int added = 0;
+    EXPECT_EQ(PlotComplexation(x, c.lo, c.hi, 4, control,
+                               [&](const TComplexationPoint&) { ++added; }),
+              TComplexationStatus::badInput);
+    EXPECT_EQ(x.fault.rfind(c.field, 0), 0u) << x.fault;
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(control.points, 0);
+  }
 }
 
 }  // namespace

@@ -264,3 +264,45 @@ TEST(ImaginaryMax, Texts) {
             "<ESC> to STOP Calculation");
   EXPECT_EQ(CompositionListText({"AmphA", "AmphB"}, {49.6, 0.5}), "AmphA 49.6\nAmphB 0.5\n");
 }
+
+// From the scan's maximum the pattern search climbs a ridge toward dilution; with a small
+// multiplier every pass improves for hundreds of passes, so the 100th improving pass doubles the
+// multiplier again and takes one halving back.
+TEST(ImaginaryMax, PatternSearchDoublesTheMultiplierAfterEveryHundredthImprovingPass) {
+  TTestSettings settings;
+  const TZWData document = ComplexBge(2);
+  const TScanMaximum scan = ScanMaximum(document);
+  ASSERT_GT(scan.imMax, 1e-3);
+  std::vector<double> start = Concentrations(document);
+  start[0] = scan.imMaxPos;
+  TImMaxSettings s;
+  s.patternSearch = true;
+  s.multiplier = 1e-3;
+  TSpeciesTables tables;
+  TCountingRunControl control(250);
+  std::vector<TImMaxPass> passes;
+  MaximizeImaginaryPart(document, tables, start, scan.imMax, s, control,
+                        [&](const TImMaxPass& p) { passes.push_back(p); });
+  ASSERT_EQ(passes.size(), 250u);
+  int doublings = 0;
+  for (std::size_t i = 1; i < passes.size(); ++i) {
+    const TImMaxPass& before = passes[i - 1];
+    const TImMaxPass& after = passes[i];
+    const bool improved = before.modifications > (i >= 2 ? passes[i - 2].modifications : 0);
+    double expected = before.multiplier;
+    int level = before.level;
+    if (!improved) {
+      expected *= 0.5;
+      ++level;
+    } else if (before.pass % 100 == 0) {
+      expected *= 2;
+      --level;
+      ++doublings;
+    }
+    EXPECT_EQ(after.multiplier, expected) << "pass " << after.pass;
+    EXPECT_EQ(after.level, level) << "pass " << after.pass;
+  }
+  // Passes 100 and 200 improved: both doublings were reached.
+  EXPECT_EQ(doublings, 2);
+  EXPECT_EQ(passes[100].multiplier, 2 * passes[99].multiplier);
+}

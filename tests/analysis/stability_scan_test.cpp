@@ -202,16 +202,17 @@ TEST(StabilityScan, StopsAtAPassAndTheNextScanRuns) {
 
 // While the scan lets messages through, a calculation of a one-constituent document shrinks
 // the installed results' eigenvalue arrays; the scan's evaluations write results of their own,
-// so they find the same hits, and the installed arrays hold the last point's values at the end.
+// so they find the same hits; the installed results are left as they were, or as the user's
+// calculation during the pauses left them.
 TEST(StabilityScan, ResultsStayTheScansOwnDuringPauses) {
   TTestSettings settings;
   const TStabilityScanGrid grid = ShortGrid();
   TSpeciesTables tables;
   TZWData copy = AmpholyteDocument(false);
   TStopAtPass quiet;
+  const std::vector<double> before = settings.results.systemEigenIm;
   const TStabilityScanTotals undisturbed = StabilityScan(tables, copy, grid, quiet, nullptr);
-  const std::vector<double> lastIm = settings.results.systemEigenIm;
-  ASSERT_EQ(lastIm.size(), 3u);
+  EXPECT_EQ(settings.results.systemEigenIm, before);
 
   TStopAtPass busy;
   busy.onPass = [] {
@@ -222,7 +223,7 @@ TEST(StabilityScan, ResultsStayTheScansOwnDuringPauses) {
   const TStabilityScanTotals disturbed = StabilityScan(tables, copy, grid, busy, nullptr);
   EXPECT_EQ(disturbed.hits, undisturbed.hits);
   EXPECT_EQ(disturbed.maxComplex, undisturbed.maxComplex);
-  EXPECT_EQ(settings.results.systemEigenIm, lastIm);
+  EXPECT_EQ(settings.results.systemEigenIm.size(), 2u);
 }
 
 TEST(StabilityScan, RefusesConstituentsThatAreNoUnivalentAmpholytes) {

@@ -15,8 +15,10 @@
 #include "analysis/amplitude_trace.h"
 #include "engine/calculate_document.h"
 #include "engine/engine_fixtures.h"
+#include "engine/run_control.h"
 #include "numerics/errors.h"
 #include "numerics/services.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -218,7 +220,8 @@ TAmplitudeTraceSettings TraceSettings(double tmin, double tmax, int signal, int 
   return s;
 }
 
-// A trace after the pH responses' recalculations, as the window builds it.
+// A trace after the pH responses' recalculations, as the window builds it: they leave the
+// document's Delta matrix in place.
 TAmplitudeTrace Trace(TCase& t, const std::vector<double>& change,
                       const TAmplitudeTraceSettings& s) {
   TZoneAmplitudes z = ComputeZoneAmplitudes(t.doc, t.results, t.Sample(change));
@@ -305,6 +308,53 @@ TEST(AmplitudeTrace, PointsAndTheFirstPointRule) {
   for (double x : zeroWidth.time) EXPECT_EQ(x, 7.0);
 }
 
+// The run control is asked after every block of points and at the end; a stop keeps the
+// points so far, which are those of the whole trace.
+TEST(AmplitudeTrace, RunsOnTheRunControlAndStopsAtABlock) {
+  TCase t(Buffer());
+  const std::vector<double> change = {0, 0.5, -0.2, 0.3, 0.1};
+  const int resolution = 2 * kAmplitudeTraceBlock + 500;
+  const TAmplitudeTraceSettings s = TraceSettings(2, 12, 0, resolution);
+  TZoneAmplitudes z = ComputeZoneAmplitudes(t.doc, t.results, t.Sample(change));
+  TCountingRunControl all;
+  const TAmplitudeTrace whole = BuildAmplitudeTrace(t.doc, t.results, z, s, all);
+  EXPECT_FALSE(whole.stopped);
+  ASSERT_EQ(whole.time.size(), static_cast<std::size_t>(resolution) + 1);
+  EXPECT_EQ(all.points, 3);
+  EXPECT_EQ(all.lastFraction, 1.0);
+
+  TCountingRunControl stop(2);
+  const TAmplitudeTrace part = BuildAmplitudeTrace(t.doc, t.results, z, s, stop);
+  EXPECT_TRUE(part.stopped);
+  ASSERT_EQ(part.time.size(), static_cast<std::size_t>(2 * kAmplitudeTraceBlock));
+  for (std::size_t k = 0; k < part.time.size(); ++k) {
+    EXPECT_EQ(part.time[k], whole.time[k]);
+    EXPECT_EQ(part.signal[k], whole.signal[k]);
+  }
+}
+
+// The trace's memory is estimated before anything: beyond the limit it is refused with the
+// message (the window shows it), and the engine raises it.
+TEST(AmplitudeTrace, RefusesATraceBeyondTheMemoryLimit) {
+  TAmplitudeTraceSettings s;
+  s.resolution = 1000000000;
+  s.memoryLimit = 1e9;
+  EXPECT_EQ(AmplitudeTraceMemoryFault(s),
+            "Not enough memory for a trace of 1000000001 points: lower the Resolution.");
+  EXPECT_GT(AmplitudeTraceBytes(1e9), 16 * 1e9);  // at least the trace's own two arrays
+  s.resolution = 50000;
+  EXPECT_EQ(AmplitudeTraceMemoryFault(s), "");
+  s.resolution = static_cast<int>(1e9 / AmplitudeTraceBytes(0));  // just beyond the limit
+  EXPECT_NE(AmplitudeTraceMemoryFault(s), "");
+
+  TCase t(Buffer());
+  TZoneAmplitudes z = ComputeZoneAmplitudes(t.doc, t.results, t.Sample({0, 0.5, -0.2, 0.3, 0.1}));
+  TAmplitudeTraceSettings huge = TraceSettings(2, 12, 0, 1000000000);
+  huge.memoryLimit = 1e9;
+  EXPECT_EQ(Raised([&] { BuildAmplitudeTrace(t.doc, t.results, z, huge); }),
+            AmplitudeTraceMemoryFault(huge));
+}
+
 // Downstream of the start the time integral of the concentration at the detector is the
 // injected amount over the velocity, A L / v: the flux v c + w c² / (2 A) - D c_x carries A L
 // past the detector, and the dispersion term changes the integral by at most |w| / (2 |v|).
@@ -355,7 +405,7 @@ TEST(AmplitudeTrace, HvlShapeByHand) {
     TZoneAmplitudes z = ComputeZoneAmplitudes(t.doc, t.results, t.Sample(change));
     ComputePHResponses(AmplitudeWorkingCopy(t.doc), z);
     TCalcResults after = t.results;
-    after.deltaMatrix = t.settings.results.deltaMatrix;  // as the recalculations left it
+    after.deltaMatrix = t.settings.results.deltaMatrix;  // the document's, as the window reads it
     const double D = after.deltaMatrix[own][own] * 1e-9;
     ASSERT_GT(D, 0);
     const double w = z.Uc[own][1] * E * 1e-9, a = -w / (2 * D);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -529,6 +530,46 @@ TEST_F(AmpWindowTest, EscapeDuringProcessDoesNotClose) {
   EXPECT_TRUE(sawProcessing);
   EXPECT_TRUE(amp->isVisible());
   EXPECT_FALSE(amp->Processing());
+  amp->reject();
+  EXPECT_FALSE(amp->isVisible());
+}
+
+// A Resolution whose trace exceeds the memory is refused with a message before anything
+// changes; otherwise a long trace lets the window run, and Escape stops it with the points so
+// far, the window open and usable.
+TEST_F(AmpWindowTest, AHugeResolutionIsRefusedAndALongTraceStopsOnEscape) {
+  ProcessAcetate(200);
+  ASSERT_TRUE(messages.boxes.empty());
+  const QString amplitude = Cell(amp->sgAmp, 1, 1);
+  ASSERT_EQ(amp->AmpChart->PointCount(amp->sr_line), 201);
+  amp->traceMemoryLimit = 1e9;
+  amp->edGraphN->setText("1000000000");
+  amp->edGraphNExit();
+  ASSERT_EQ(amp->resolution, 1000000000);
+  TypeSample({"30", "15", "1", "1"});
+  amp->bbnProcess->click();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                            "Not enough memory for a trace of 1000000001 points: lower the "
+                            "Resolution."});
+  EXPECT_EQ(Cell(amp->sgAmp, 1, 1), amplitude);
+  EXPECT_EQ(amp->AmpChart->PointCount(amp->sr_line), 201);
+  EXPECT_FALSE(amp->Processing());
+
+  messages.boxes.clear();
+  amp->show();
+  amp->resolution = 5000000;
+  // Delivered while the grids are written: the trace stops at its first block.
+  QApplication::postEvent(amp, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  amp->bbnProcess->click();
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_TRUE(amp->isVisible());
+  EXPECT_FALSE(amp->Processing());
+  EXPECT_EQ(amp->bbnProcess->text(), "Process !");
+  EXPECT_EQ(amp->AmpChart->PointCount(amp->sr_line), kAmplitudeTraceBlock);
+
+  amp->resolution = 200;
+  amp->bbnProcess->click();
+  EXPECT_EQ(amp->AmpChart->PointCount(amp->sr_line), 201);
   amp->reject();
   EXPECT_FALSE(amp->isVisible());
 }

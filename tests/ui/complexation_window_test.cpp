@@ -400,3 +400,70 @@ TEST_F(ComplexWindowTest, ScreenshotsAfterPlot) {
 }
 
 }  // namespace
+
+// A negative Kx, and inputs whose result is not finite, are refused with a message naming the
+// field; the labels and the plot keep what they showed.
+TEST_F(ComplexWindowTest, RefusedInputsChangeNothing) {
+  for (const bool ligand : {false, true}) {
+    SCOPED_TRACE(ligand ? "mode 2" : "mode 1");
+    Open(ligand ? LigandDocument(false) : AnalyteDocument());
+    Set(cx->edKx, "4.037");
+    Set(cx->edcL, "2");
+    Set(cx->edSteps, "10");
+    cx->bnCalculate->click();
+    cx->bnPlot->click();
+    ASSERT_TRUE(messages.boxes.empty()) << BoxTexts().front();
+    ASSERT_EQ(Points(), 11);
+    const std::string shown = Label(cx->lluEMD), sx = Label(cx->llSx);
+    struct TCase {
+      const char* kx;
+      const char* cL;
+      std::string start;
+    } cases[] = {
+        {"-1", "2", "Kx (mM-1)"},
+        {"1e308", "10", "ueffA"},  // Kx cL overflows: no finite result
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.kx);
+      Set(cx->edKx, c.kx);
+      Set(cx->edcL, c.cL);
+      messages.boxes.clear();
+      cx->bnCalculate->click();
+      ASSERT_EQ(messages.boxes.size(), 1u);
+      EXPECT_EQ(messages.boxes[0].text.rfind(c.start, 0), 0u) << messages.boxes[0].text;
+      EXPECT_NE(messages.boxes[0].text.find("Kx (mM-1)"), std::string::npos);
+      EXPECT_FALSE(cx->computation.resultValid);
+      EXPECT_EQ(Label(cx->lluEMD), shown);
+      EXPECT_EQ(Label(cx->llSx), sx);
+    }
+    Set(cx->edKx, "-1");
+    messages.boxes.clear();
+    cx->bnPlot->click();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text.rfind("Kx (mM-1)", 0), 0u) << messages.boxes[0].text;
+    EXPECT_EQ(Points(), 11);
+    EXPECT_FALSE(cx->plotRunning);
+  }
+}
+
+// The copies that Calculate and Plot recalculate in modes 2 and 3 have results of their own:
+// "Matrix M", "DELTA Matrix" and the amplitudes window still read the document's afterwards.
+TEST_F(ComplexWindowTest, CalculateAndPlotLeaveTheMainResultsTheDocuments) {
+  for (const bool counterion : {false, true}) {
+    SCOPED_TRACE(counterion ? "mode 3" : "mode 2");
+    Open(LigandDocument(counterion));
+    const TCalcResults& results = CalcSettings().Results();
+    const std::string matrix = results.systemMatrix.ToString(16, 0, true);
+    const std::string delta = results.deltaText;
+    const std::vector<double> zones = results.zoneMobilities;
+    Set(cx->edcL, "7");
+    Set(cx->edSteps, "5");
+    cx->bnCalculate->click();
+    cx->bnPlot->click();
+    ASSERT_TRUE(messages.boxes.empty()) << BoxTexts().front();
+    ASSERT_EQ(Points(), 6);
+    EXPECT_EQ(results.systemMatrix.ToString(16, 0, true), matrix);
+    EXPECT_EQ(results.deltaText, delta);
+    EXPECT_EQ(results.zoneMobilities, zones);
+  }
+}

@@ -380,6 +380,25 @@ TEST_F(TMainWindowTest, AnEngineExceptionIsShownAndCountsAsAFailedCalculation) {
   EXPECT_EQ(form->ListViewB->topLevelItem(0)->text(2), "");
 }
 
+// A BGE of 1e30 mM ends in a pH of -INF: a failed calculation with its message, nothing shown
+// or exported as a result.
+TEST_F(TMainWindowTest, ANonFiniteStateIsAFailedCalculation) {
+  Load(AcetateDocument());
+  for (TConstituentB& b : ZWData.bge.items) b.c = 1e30;
+  form->ActionCalculate->trigger();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Error);
+  EXPECT_NE(messages.boxes[0].text.find("BGE calculation error: the pH is not a finite number"),
+            std::string::npos)
+      << messages.boxes[0].text;
+  EXPECT_FALSE(ZWGlobal.ResultsValid);
+  EXPECT_TRUE(form->ActionCalculate->isEnabled());
+  EXPECT_FALSE(form->ActionExport->isEnabled());
+  EXPECT_FALSE(form->ActionPrint->isEnabled());
+  EXPECT_EQ(form->ValueListEditorSP->item(0, 1)->text(), "");
+  EXPECT_EQ(form->ListViewB->topLevelItem(0)->text(2), "");
+}
+
 TEST_F(TMainWindowTest, ExceptionsOfEventHandlersReachTheExceptionDisplay) {
   class TThrowing : public QObject {
    public:

@@ -26,6 +26,7 @@
 #include "numerics/global.h"
 #include "numerics/services.h"
 #include "numerics/work.h"
+#include "ui/analysis/window_run_control.h"
 #include "ui/chart_widget.h"
 #include "ui/main/edit_commit.h"
 #include "ui/main/exception_display.h"
@@ -326,12 +327,38 @@ void TfmAmp::FormActivate() {
 // ---- processing ----
 
 void TfmAmp::bbnProcessClick() {
-  if (processing) return;
+  if (processing) {
+    // A second click while processing stops the trace.
+    if (traceControl != nullptr) traceControl->RequestStop();
+    return;
+  }
   if (!ResultsCurrent()) {
     WarningMessage("Please calculate the document first.");
     return;
   }
+  // A trace beyond the memory is refused before anything changes.
+  TAmplitudeTraceSettings traceSettings;
+  traceSettings.resolution = resolution;
+  traceSettings.memoryLimit = traceMemoryLimit;
+  const std::string memoryFault = AmplitudeTraceMemoryFault(traceSettings);
+  if (!memoryFault.empty()) {
+    WarningMessage(memoryFault);
+    return;
+  }
   TRunningFlagGuard running(processing);
+  // A long trace (millions of points) lets the window run: its progress in the caption, a
+  // second click on Process or Escape stops it with the points so far (asked before the trace
+  // starts, at its first block). Nothing that the trace reads can change meanwhile: the window
+  // is modal and its close waits.
+  TWindowRunControl control([this](double fraction) {
+    bbnProcess->setText("Processing ... " + QString::number(static_cast<int>(fraction * 100)) +
+                        " %");
+  });
+  struct TControlSlot {
+    TWindowRunControl*& slot;
+    ~TControlSlot() { slot = nullptr; }
+  } controlSlot{traceControl};
+  traceControl = &control;
   const QString caption = bbnProcess->text();
   struct TCaptionBack {
     QPushButton* button;
@@ -381,17 +408,17 @@ void TfmAmp::bbnProcessClick() {
   }
 
   // The trace over the main chart's displayed time range, in its signal and colour.
-  TAmplitudeTraceSettings traceSettings;
   traceSettings.tmin = form.ChartMain->AxisMinimum(TChartWidget::TAxis::Bottom);
   traceSettings.tmax = form.ChartMain->AxisMaximum(TChartWidget::TAxis::Bottom);
   traceSettings.displaySignal = form.ComboBoxDisplay->currentIndex();
   traceSettings.plugLength = plugLength;
-  traceSettings.resolution = resolution;
   traceSettings.useHvlR = cbUseR->isChecked();
   AmpChart->ClearSeries(sr_line);
   AmpChart->SetSeriesColor(sr_line, form.ChartMain->SeriesColor(form.ChartMain->SeriesSignal()));
   AmpChart->SetAxisTitle(TChartWidget::TAxis::Bottom, "Time (min)");
-  const TAmplitudeTrace trace = BuildAmplitudeTrace(ZWData, results, zones, traceSettings);
+  const TAmplitudeTrace trace =
+      BuildAmplitudeTrace(ZWData, results, zones, traceSettings, control);
+  control.Finish();
   baseline = trace.baseline;
   AmpChart->SetAxisTitle(TChartWidget::TAxis::Left, QString::fromStdString(trace.leftAxisTitle));
   AmpChart->SetSeriesData(sr_line, trace.time, trace.signal);
@@ -480,7 +507,10 @@ void TfmAmp::resizeEvent(QResizeEvent* event) {
 void TfmAmp::bbnOKClick() { close(); }
 
 void TfmAmp::reject() {
-  if (processing) return;
+  if (processing) {
+    if (traceControl != nullptr) traceControl->RequestStop();
+    return;
+  }
   QDialog::reject();
 }
 

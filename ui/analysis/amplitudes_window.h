@@ -21,6 +21,7 @@ class QTableWidget;
 class QWidget;
 class TChartWidget;
 class TFormMain;
+class TWindowRunControl;
 
 // The amplitudes and shapes window ("Amplitudes and Shapes").
 class TfmAmp : public QDialog {
@@ -77,6 +78,8 @@ class TfmAmp : public QDialog {
   double plugLength = 0.001;  // m
   int32_t resolution = 50000;
   double baseline = 0;
+  // The memory a trace may take, bytes; 0: half the machine's (AmplitudeTraceMemoryFault).
+  double traceMemoryLimit = 0;
 
   // ---- controls ----
   QPushButton* bbnProcess = nullptr;
@@ -99,7 +102,7 @@ class TfmAmp : public QDialog {
   QPushButton* bbnOK = nullptr;
 
  public slots:
-  // Escape closes the window only while Process is not running.
+  // Escape closes the window only while Process is not running; during the trace it stops it.
   void reject() override;
 
  protected:
@@ -123,6 +126,7 @@ class TfmAmp : public QDialog {
   QWidget* grids = nullptr;  // the scroll box's contents
   int nameColumn = 64;       // width of column 0 of sgConc and sgAmp, pixels
   bool processing = false;
+  TWindowRunControl* traceControl = nullptr;  // while the trace runs
 };
 
 // The window object of the program; null until created at start.

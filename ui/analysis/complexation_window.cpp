@@ -330,6 +330,12 @@ void TfmComplex::ShowFailure(TComplexationStatus status) {
     case TComplexationStatus::badSteps:
       WarningMessage("Graph steps must be a whole number of at least 1.");
       break;
+    case TComplexationStatus::badInput:
+      WarningMessage(computation.fault);
+      break;
+    case TComplexationStatus::notFinite:
+      Messages().ShowBox(TBoxKind::Error, ApplicationTitle(), computation.fault);
+      break;
     default:  // no mode: nothing to say; a failed recalculation has shown its own message
       break;
   }
@@ -358,10 +364,18 @@ void TfmComplex::ShowResults(int mode) {
 
 void TfmComplex::bnCalculateClick() {
   computation.resultValid = false;
-  ResetResultLabels(true);
   const int mode = CheckedMode();
-  if (mode == 0 || !PrepareMode(mode)) return;
+  if (mode == 0 || !PrepareMode(mode)) {
+    ResetResultLabels(true);
+    return;
+  }
   const TComplexationStatus status = computation.Calculate();
+  // Refused inputs and results that are not finite leave the labels as they were.
+  if (status == TComplexationStatus::badInput || status == TComplexationStatus::notFinite) {
+    ShowFailure(status);
+    return;
+  }
+  ResetResultLabels(true);
   if (status != TComplexationStatus::ok) {
     ShowFailure(status);
     return;
@@ -412,6 +426,16 @@ void TfmComplex::bnPlotClick() {
   if (mode != 0 && StrToIntSafe(Text(edSteps), steps) && steps < 1) {
     ShowFailure(TComplexationStatus::badSteps);
     return;
+  }
+  // Kx, ux and the range are refused before the series change.
+  if (mode != 0) {
+    ReadInputs();
+    const double lo = ReadNumber(edLo, 0), hi = ReadNumber(edHi, 10);
+    computation.fault = ComplexationPlotFault(computation, lo, hi);
+    if (!computation.fault.empty()) {
+      ShowFailure(TComplexationStatus::badInput);
+      return;
+    }
   }
   plotStopRequested = false;
   closeAfterPlot = false;
