@@ -63,6 +63,13 @@ void TByteWriter::Double(double value) {
   bytes.append(b, 8);
 }
 
+void TByteWriter::FiniteDouble(double value, const std::string& what,
+                               const std::string& failureText) {
+  if (!std::isfinite(value))
+    RaiseError(failureText + "\n" + what + " is not a finite number, which cannot be stored.");
+  Double(value);
+}
+
 void TByteWriter::Text(const std::string& value, const std::string& what,
                        const std::string& failureText) {
   std::string encoded;

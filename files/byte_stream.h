@@ -37,6 +37,9 @@ class TByteWriter {
   void Byte(uint8_t value) { bytes += static_cast<char>(value); }
   void Int32(int32_t value);
   void Double(double value);
+  // A double that the readers accept: a NaN or an infinity raises TZWError(failureText + "\n"
+  // + a sentence naming `what`), since a file holding one could not be opened again.
+  void FiniteDouble(double value, const std::string& what, const std::string& failureText);
   // The text in Windows-1252 and one NUL. A text that is not UTF-8, that holds a character
   // the code page lacks, or that holds a NUL (which would end it early in the file) raises
   // TZWError(failureText + "\n" + a sentence naming `what` and the text).
