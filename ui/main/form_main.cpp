@@ -737,7 +737,10 @@ void TFormMain::bnMemoClick() {
 
 // ---- Calculate! and the calculation mode ----
 
-void TFormMain::ActionCalculateExecute() { CommitRunParameter(true); }
+void TFormMain::ActionCalculateExecute() {
+  // Calculating is no edit, but a changed value that it commits on the way is one.
+  if (CommitRunParameter(true)) ZWGlobal.Modified = true;
+}
 
 void TFormMain::ShowCalculationCommands(bool shown) {
   MenuCalculation->menuAction()->setVisible(shown);

@@ -132,6 +132,8 @@ class TFormMain : public QMainWindow {
   // Calculates ZWData when asked (an exception of the engine is shown by the exception display
   // and counts as a failed calculation), repaints, and sets ZWGlobal.ResultsValid, Calculate!
   // (enabled while the results are not valid) and Export and Print (enabled while they are).
+  // The keyboard focus, taken away to end an edit in progress, goes back afterwards to the
+  // control of this window that had it, when that is still there to take it.
   void ShowDocument(bool calculate);
   // Paints `data` into the window; the results only when `calculated`.
   void ShowInMainForm(const TZWData& data, bool calculated);
@@ -140,9 +142,9 @@ class TFormMain : public QMainWindow {
 
   // ---- the run-parameter editor and the run settings ----
   // Commits the editor's current row (or `row`): stores the value or explains in a box why
-  // the stored one stays, then ShowDocument(calculate).
-  void CommitRunParameter(bool calculate);
-  void CommitRunParameterRow(int row, bool calculate);
+  // the stored one stays, then ShowDocument(calculate). True when a stored value changed.
+  bool CommitRunParameter(bool calculate);
+  bool CommitRunParameterRow(int row, bool calculate);
   void ValueListEditorRPValidate(int row);
   void ValueListEditorRPKeyDown(int key);
   void ValueListEditorRPStringsChanging();
