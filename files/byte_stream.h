@@ -53,6 +53,12 @@ class TByteWriter {
   std::string bytes;
 };
 
+// The sentence that refuses a text that the files cannot hold (not UTF-8, a character that
+// Windows-1252 lacks, or a NUL), naming it as `what` ("The name"); empty for a text that can be
+// stored. The writers raise it after their failure text; the dialogs show it where a name is
+// typed, so that nothing is accepted that could not be saved.
+std::string UnstorableTextMessage(const std::string& value, const std::string& what);
+
 // The product name upper-cased; the magic of the document and database files.
 inline constexpr std::string_view productMagic = "ZONEWRIGHT";
 // The magic as read, compared with the product name without regard to case.

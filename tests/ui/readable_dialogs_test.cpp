@@ -150,6 +150,52 @@ TEST_F(TReadableTest, AnInvalidAmountWithEnterShowsOneBox) {
   EXPECT_EQ(boxes.boxes.size(), 3u);
 }
 
+// A click on "Add" checks the amount being left as Enter does: one box per click, and the
+// caller's element stays as it was until the amount is valid.
+TEST_F(TReadableTest, AnInvalidAmountWithAClickOnAddShowsOneBoxAndWritesNothing) {
+  TFocusTakingMessages boxes;
+  TConstituentAVector analytes;
+  analytes.Resize(1);
+  const TConstituentA untouched = analytes[0];
+  OnAddEdit([&] {
+    addEdit->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+    Fill({{0, "Cesium"}, {MobilityRow(1), "80"}, {PKaRow(1), "16"}});
+    QLineEdit* amount = Grid()->TextField(1);
+    // Each step: the amount typed (none: left as it is), then a click on "Add".
+    const std::vector<std::pair<QString, std::size_t>> steps = {{"q", 1}, {"", 2}, {"zz", 3}};
+    for (const auto& [text, count] : steps) {
+      addEdit->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+      QApplication::processEvents();  // the refused row takes the focus back
+      amount->setFocus();
+      if (!text.isEmpty()) {
+        amount->selectAll();
+        QTest::keyClicks(amount, text);
+      }
+      QTest::mouseClick(addEdit->BitBtnAdd, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(boxes.boxes.size(), count) << text.toStdString();
+      EXPECT_EQ(boxes.boxes.back().text.substr(0, 20), "Invalid input value:");
+      EXPECT_TRUE(addEdit->isVisible());
+      EXPECT_EQ(analytes[0].name, untouched.name);
+      EXPECT_EQ(analytes[0].amount, untouched.amount);
+      EXPECT_EQ(analytes[0].u, untouched.u);
+    }
+    addEdit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+    QApplication::processEvents();
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, "m");
+    QTest::mouseClick(addEdit->BitBtnAdd, Qt::LeftButton);
+  });
+  EXPECT_EQ(addEdit->ExecuteAnalyte(&analytes, false, 0), QDialog::Accepted);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(analytes[0].amount, "M");
+  EXPECT_EQ(analytes[0].name, "Cesium");
+}
+
 TEST_F(TReadableListsTest, ListsShowHeadersAndValuesWholeAfterEveryFill) {
   SetDatabasePath(ZW_PROGRAM_DIR "/Zonewright.dbc");  // the examples' constituents come from it
   for (const char* name : {"acetate-buffer", "phosphate-anions", "imidazole-indirect-uv"}) {
