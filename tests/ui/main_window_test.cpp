@@ -12,8 +12,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstring>
@@ -525,6 +529,38 @@ TEST_F(TMainWindowTest, CommandTableCaptionsShortcutsAndHints) {
             "Shows some useful hints on operating the program");
   EXPECT_FALSE(form->ActionRemoveB->isEnabled());
   EXPECT_TRUE(form->ActionAddA->isEnabled());
+}
+
+// A right-click on the tool bar or the menu bar offers nothing that could hide the tool bar
+// (a menu that opens anyway is recorded and closed, so that the test goes on).
+TEST_F(TMainWindowTest, ARightClickCannotHideTheToolBar) {
+  StartBlank();
+  ShowActive();
+  for (QWidget* target : {static_cast<QWidget*>(form->ToolBarMain),
+                          static_cast<QWidget*>(form->menuBar())}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    std::vector<QString> offered;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened = true;
+        for (QAction* action : menu->actions())
+          if (action->isVisible()) offered.push_back(action->text());
+        // Choosing what it offers, as the user would.
+        if (!menu->actions().isEmpty()) menu->actions().first()->trigger();
+        menu->close();
+      }
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    QApplication::processEvents();
+    EXPECT_FALSE(opened) << offered.size() << " entries";
+    for (const QString& text : offered) EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(form->ToolBarMain->isVisible());
+    EXPECT_TRUE(form->ToolButtonCalculate->isVisible());
+  }
+  EXPECT_FALSE(form->ToolBarMain->windowTitle().isEmpty());
 }
 
 TEST_F(TMainWindowTest, HelpDocumentsOpenWhenPresentAndAreNamedWhenMissing) {

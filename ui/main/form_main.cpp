@@ -275,6 +275,8 @@ void TFormMain::CreateMenus() {
   MenuHelp->addAction(ActionAbout);
 
   ToolBarMain = NewToolBar("ToolBarMain", this);
+  ToolBarMain->setWindowTitle("Tool bar");  // what a screen reader calls it
+  ToolBarMain->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, ToolBarMain);
   ToolBarMain->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs});
   ToolBarMain->addSeparator();

@@ -242,6 +242,11 @@ class TFormMain : public QMainWindow {
   TMicellarParams micellar;
   bool stopRequested = false;  // the report window's STOP; polled by the stability scan
 
+ public:
+  // No context menu of tool bars: the one tool bar, Calculate! on it, cannot be hidden by a
+  // stray right-click on it or on the menu bar.
+  QMenu* createPopupMenu() override { return nullptr; }
+
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
