@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QContextMenuEvent>
@@ -233,6 +234,35 @@ TEST_F(TMainWindowTest, SaveAndSaveAsWriteTheDocumentAndClearModified) {
   ASSERT_EQ(LoadDocument(read, Path("saved.zwd")), 0);
   EXPECT_EQ(read.totalLength, 95);
   EXPECT_TRUE(messages.boxes.empty());
+}
+
+// Save As starts with the document's name as a current document, in the document's folder.
+TEST_F(TMainWindowTest, SaveAsStartsWithTheDocumentsName) {
+  StartBlank();
+  form->ActionSaveAs->trigger();
+  ZWGlobal.Modified = true;
+  form->ActionSave->trigger();  // untitled: Save As
+  ZWGlobal.Modified = false;
+  ASSERT_TRUE(QFile::copy(ZW_TEST_DATA "/files/document-v40.zwd", QPath("old.ini")));
+  const struct {
+    const char* file;
+    const char* name;
+  } opened[] = {{"buffer.zwd", "buffer.zwd"}, {"old.ini", "old.zwd"}, {"a.b.zwd", "a.b.zwd"}};
+  SaveAs(AcetateDocument(), "buffer.zwd");
+  SaveAs(AcetateDocument(), "a.b.zwd");
+  for (const auto& o : opened) {
+    form->ActionOpenAccept(QPath(o.file));
+    ASSERT_EQ(ZWGlobal.FileName, Path(o.file));
+    form->ActionSaveAs->trigger();
+  }
+  std::vector<std::string> names;
+  for (const TFileDialogRequest& request : dialogs.fileDialogs) {
+    names.push_back(request.fileName.toStdString());
+    EXPECT_EQ(request.title, "Save As");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Untitled.zwd", "Untitled.zwd", "buffer.zwd",
+                                             "old.zwd", "a.b.zwd"}));
+  EXPECT_EQ(dialogs.fileDialogs.back().directory, QFileInfo(QPath("a.b.zwd")).absolutePath());
 }
 
 TEST_F(TMainWindowTest, RefusedAndFailingSavesLeaveTheDocumentModified) {

@@ -3,13 +3,21 @@
 // refused Enter in the add/edit dialog.
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <map>
 
@@ -266,4 +274,80 @@ TEST_F(TReadableTest, DatabaseDialogShowsNamesWholeAndItsButtonsWithTheirDots) {
     dbPick->reject();
   });
   EXPECT_EQ(FormDBPick->Execute(true), QDialog::Rejected);
+}
+
+// Save As in Qt's own dialog: it starts with the document's name, and at its opening size
+// every column title and every entry of the folder is shown whole. The dialog is looked at
+// while it runs and then cancelled; its own settings go to the test's folder.
+TEST_F(TReadableListsTest, SaveAsStartsWithTheDocumentsNameAndShowsItsColumnsWhole) {
+  struct TSettingsFolder {
+    explicit TSettingsFolder(const QString& path) {
+      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path);
+    }
+    ~TSettingsFolder() {
+      const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, user);
+    }
+  } settings(QPath("settings"));
+  ASSERT_TRUE(QDir(QPath("")).mkdir("folder"));
+  const std::string folderName = "folder/";
+  SaveAs(AcetateDocument(), folderName + "acetate buffer of the second series.zwd");
+  SaveAs(AcetateDocument(), folderName + "b.zwd");
+  ASSERT_TRUE(QDir(QPath(folderName)).mkdir("older documents"));
+  StartBlank();
+  ShowActive();
+
+  const auto inspect = [&](const std::string& expectedName) {
+    bool seen = false;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* view = dialog->findChild<QTreeView*>("treeView");
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      // The folder is read in the background: wait for its three entries.
+      const bool listed = view && view->model()->rowCount(view->rootIndex()) == 3;
+      if (!listed && waited.elapsed() < 5000) return;
+      poll.stop();
+      seen = true;
+      ASSERT_TRUE(listed) << dialog->directory().absolutePath().toStdString();
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text().toStdString(), expectedName);
+      const QHeaderView* header = view->header();
+      const QFontMetrics cells(view->font());
+      const QFontMetrics titles(header->font());
+      int total = 0;
+      for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        const int width = header->sectionSize(column);
+        total += width;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_LE(titles.horizontalAdvance(title), width) << title.toStdString();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+          const QString text =
+              view->model()->index(row, column, view->rootIndex()).data().toString();
+          const int icon = column == 0 ? view->iconSize().width() : 0;
+          EXPECT_LE(icon + cells.horizontalAdvance(text), width)
+              << title.toStdString() << ": " << text.toStdString();
+        }
+      }
+      EXPECT_LE(total, view->viewport()->width());  // no column behind the view's edge
+      dialog->reject();
+    });
+    poll.start(20);
+    form->ActionSaveAs->trigger();
+    EXPECT_TRUE(seen);
+  };
+  SetMainDialogs(nullptr);  // Qt's own dialogs
+  // An opened document starts with its own name, in its folder.
+  form->ActionOpenAccept(QPath(folderName + "acetate buffer of the second series.zwd"));
+  inspect("acetate buffer of the second series.zwd");
+  // A new one as "Untitled.zwd", in the folder last used.
+  form->ActionNewExecute();
+  inspect("Untitled.zwd");
+  SetMainDialogs(&dialogs);
 }

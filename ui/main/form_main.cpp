@@ -678,7 +678,13 @@ void TFormMain::ActionSaveExecute() {
 }
 
 void TFormMain::ActionSaveAsExecute() {
-  const QString path = ChooseFile(true, saveAsDialog);
+  // The dialog starts with the document's name as a current document ("Untitled.zwd" for a
+  // new one, "old.zwd" for an imported "old.ini"), so that a new folder or one changed letter
+  // is all it takes.
+  TFileDialogRequest request = saveAsDialog;
+  request.fileName =
+      QFileInfo(QString::fromStdString(ZWGlobal.FileName)).completeBaseName() + ".zwd";
+  const QString path = ChooseFile(true, request);
   if (!path.isEmpty()) ActionSaveAsAccept(path);
 }
 
