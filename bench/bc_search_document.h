@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../tests/engine/engine_fixtures.h"
-#include "engine/bc_search.h"
+#include "analysis/bc_search.h"
 
 inline TZWData BCBenchDocument() {
   return MakeDocument({Bge("Acetic acid", 20, buffers::Acetate()), Bge("Tris", 15, buffers::Tris()),

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../tests/engine/engine_fixtures.h"
-#include "engine/amplitude_trace.h"
+#include "analysis/amplitude_trace.h"
+#include "analysis/zone_amplitudes.h"
 #include "engine/calculate_document.h"
-#include "engine/zone_amplitudes.h"
 
 namespace {
 

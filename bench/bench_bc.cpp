@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "analysis/bc_search.h"
+#include "analysis/species_tables.h"
 #include "bc_search_document.h"
-#include "engine/bc_search.h"
 #include "engine/run_control.h"
-#include "engine/species_tables.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 // The engine tests' document builders and buffer table.
 #include "../tests/engine/engine_fixtures.h"
+#include "analysis/complexation.h"
 #include "engine/calculate_document.h"
-#include "engine/complexation.h"
-#include "engine/settings.h"
 #include "engine/run_control.h"
+#include "engine/settings.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 
 // The engine tests' document builders, buffer table and benchmark documents.
 #include "../tests/engine/speed_documents.h"
+#include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
 #include "engine/equilibrium.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 
 namespace {
 

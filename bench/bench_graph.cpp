@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../tests/engine/complex_bge_fixture.h"
-#include "engine/colour_map.h"
-#include "engine/imaginary_max.h"
+#include "analysis/colour_map.h"
+#include "analysis/imaginary_max.h"
+#include "analysis/species_tables.h"
 #include "engine/run_control.h"
-#include "engine/species_tables.h"
 #include "files/graph_file.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <vector>
 
+#include "analysis/parameter_scan.h"
+#include "analysis/species_tables.h"
 #include "engine/equilibrium.h"
-#include "engine/parameter_scan.h"
 #include "engine/run_control.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 #include "model/document.h"
 #include "scan_document.h"
 

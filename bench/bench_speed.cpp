@@ -19,13 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "../tests/analysis/evaluator_reference.h"
 #include "../tests/engine/speed_documents.h"
+#include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
 #include "engine/equilibrium.h"
 #include "engine/linear_theory.h"
 #include "engine/settings.h"
-#include "engine/species_tables.h"
 #include "model/checked_access.h"
 #include "model/document.h"
 #include "numerics/errors.h"
@@ -49,35 +50,6 @@ double ChargeBalance(const TEquilibriumTables& t, double Kw, double s, double x)
   for (int32_t i = 1; i <= t.count; ++i)
     f += PolyEval(t.polys[i].Q, x) / PolyEval(t.polys[i].P, x);
   return f;
-}
-
-int32_t IonCount(const TEquilibriumTables& t) {
-  int32_t ions = 2;
-  for (int32_t i = 1; i <= t.count; ++i) ions += t.chargeMax[i] - t.chargeMin[i];
-  return ions;
-}
-
-void SizeOnsFuossWork(TEquilibriumWork& w, int32_t ions) {
-  const auto size = static_cast<std::size_t>(ions) + 1;
-  w.z.assign(size, 0);
-  w.lambda0.assign(size, 0.0);
-  w.conc.assign(size, 0.0);
-  w.L.assign(size, 0.0);
-  w.omega.assign(size, 0.0);
-  w.mu.assign(size, 0.0);
-  w.r.assign(size, 0.0);
-  w.rNext.assign(size, 0.0);
-  w.s.assign(size, 0.0);
-  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
-}
-
-int LargestCharge(const TEquilibriumTables& t) {
-  int n = 1;
-  for (int32_t i = 1; i <= t.count; ++i) {
-    if (-t.chargeMin[i] > n) n = -t.chargeMin[i];
-    if (t.chargeMax[i] > n) n = t.chargeMax[i];
-  }
-  return n;
 }
 
 void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
@@ -201,111 +173,8 @@ double ActivityCorrection(int n, std::vector<double>& gamma, TEquilibriumTables&
   return change;
 }
 
-int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
-  TCalcSettings& settings = CalcSettings();
-  const double F = kFaraday;
-  const double e = 4.806567e-10, kB = 1.380662e-16, NA = 6.022142e23;
-  const double eps = 78.3043, T = 298.15, eta = 0.00896331, pi = 3.14159265;
-
-  TEquilibriumWork& w = t.work;
-  const int32_t ions = IonCount(t);
-  SizeOnsFuossWork(w, ions);
-
-  int32_t j = 0;
-  for (int32_t i = 1; i <= t.count; ++i)
-    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z) {
-      if (z == 0) continue;
-      ++j;
-      w.z[j] = z;
-      w.lambda0[j] = w.u0[i][z] * F * 1e-5;
-      w.conc[j] = 0.001 * t.formConc[i][z];
-    }
-  const int32_t jH = ++j, jOH = ++j;
-  w.z[jH] = 1;
-  w.lambda0[jH] = kMobilityH * F * 1e-5;
-  w.conc[jH] = 0.001 * state.cH;
-  w.z[jOH] = -1;
-  w.lambda0[jOH] = kMobilityOH * F * 1e-5;
-  w.conc[jOH] = 0.001 * state.cOH;
-
-  double P = 0;
-  for (j = 1; j <= ions; ++j) {
-    const int32_t zj = w.z[j];
-    w.L[j] = (zj * zj) * w.conc[j];
-    P += w.L[j];
-    w.omega[j] = 300 * w.lambda0[j] / (F * e * std::abs(zj));
-  }
-  if (settings.MicellarChargeInOnsFuoss() && settings.MicellarMode()) {
-    const TMicellarParams& mic = settings.Micellar();
-    if (w.conc[1] >= 0.001 * mic.cmc) {
-      const double Q = 0.001 * mic.cmc, q = mic.onsFuossCharge;
-      const int32_t z1 = w.z[1];
-      P = P - w.L[1];
-      w.L[1] = Q * (z1 * z1) + q * q * (w.conc[1] - Q) / mic.omega;
-      P = P + w.L[1];
-    }
-  }
-  if (P == 0) return 1;
-
-  double chargeSum = 0, weightSum = 0;
-  for (j = 1; j <= ions; ++j) {
-    w.mu[j] = w.L[j] / P;
-    chargeSum += w.z[j] * w.mu[j];
-    weightSum += std::fabs(w.z[j] / w.lambda0[j]) * w.mu[j];
-  }
-  const double R = chargeSum / weightSum;
-  for (j = 1; j <= ions; ++j) w.r[j] = w.z[j] - std::fabs(w.z[j] / w.lambda0[j]) * R;
-
-  const auto H = [&](int32_t k, int32_t l) -> double& {
-    return w.H[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ions) +
-               static_cast<std::size_t>(l - 1)];
-  };
-  for (int32_t k = 1; k <= ions; ++k) {
-    double diagonal = 0;
-    for (int32_t l = 1; l <= ions; ++l)
-      diagonal += w.mu[l] * w.omega[l] / (w.omega[l] + w.omega[k]);
-    for (j = 1; j <= ions; ++j)
-      H(k, j) = (k == j ? diagonal : 0.0) + w.mu[j] * w.omega[j] / (w.omega[j] + w.omega[k]);
-  }
-  static constexpr double C[6] = {0.2929, -0.3536, 0.0884, -0.0442, 0.0276, -0.0193};
-  for (j = 1; j <= ions; ++j) w.s[j] = C[0] * w.r[j];
-  for (int m = 1; m <= 5; ++m) {
-    for (int32_t k = 1; k <= ions; ++k) {
-      double sum = 0;
-      for (j = 1; j <= ions; ++j) sum += (2 * H(k, j) - (k == j ? 1.0 : 0.0)) * w.r[j];
-      w.rNext[k] = sum;
-    }
-    w.r.swap(w.rNext);
-    for (j = 1; j <= ions; ++j) w.s[j] += C[m] * w.r[j];
-  }
-
-  const double epsT = eps * T;
-  const double A = e * e * e / (3 * kB) * std::sqrt(0.004 * pi * NA / kB);
-  const double B = e * e * F / 1800 * std::sqrt(0.004 * NA / (pi * kB));
-  for (j = 1; j <= ions; ++j) {
-    const int32_t zj = w.z[j];
-    const double l0 = w.lambda0[j];
-    double lambda = l0 - std::sqrt(P) *
-                             (A * l0 * zj * w.s[j] / std::pow(epsT, 1.5) +
-                              std::abs(zj) * B / (eta * std::sqrt(epsT))) /
-                             (1 + 1.5 * std::sqrt(P / 2));
-    if (lambda < 0) lambda = l0;
-    w.lambda0[j] = lambda;
-  }
-
-  j = 0;
-  for (int32_t i = 1; i <= t.count; ++i)
-    for (int32_t z = t.chargeMin[i]; z <= t.chargeMax[i]; ++z)
-      if (z != 0) t.mobility[i][z] = w.lambda0[++j] / F * 1e5;
-  state.uH = w.lambda0[jH] / F * 1e5;
-  state.uOH = w.lambda0[jOH] / F * 1e5;
-
-  const int mode = settings.ComplexationMode();
-  if ((mode == 2 || mode == 3) && !settings.ComplexationISCorrection() && t.count >= 3)
-    for (int32_t z = t.chargeMin[3]; z <= t.chargeMax[3]; ++z)
-      if (z != 0) t.mobility[3][z] = w.u0[3][z];
-  return 0;
-}
+// The Onsager-Fuoss step was the same then as in the frozen evaluator of the equivalence test.
+reference::TWork onsFuossWork;
 
 int EquilibriumIS(TEquilibriumTables& t, bool correction, TEquilibriumState& state,
                   int32_t type) {
@@ -325,7 +194,7 @@ int EquilibriumIS(TEquilibriumTables& t, bool correction, TEquilibriumState& sta
   TEquilibriumWork& w = t.work;
   w.u0 = t.mobility;
   w.K0 = t.K;
-  const int n = LargestCharge(t);
+  const int n = reference::LargestCharge(t);
   w.gamma.assign(static_cast<std::size_t>(n) + 1, 1.0);
   double change;
   int pass = 0;
@@ -338,7 +207,7 @@ int EquilibriumIS(TEquilibriumTables& t, bool correction, TEquilibriumState& sta
   } while (change > kActivityLimit);
 
   state.pH = -std::log(state.cH * w.gamma[1]) / std::log(10.0) + 3;
-  if (baseline::OnsFuoss(t, state) != 0) return 1;
+  if (reference::OnsFuoss(t, onsFuossWork, state) != 0) return 1;
   return 0;
 }
 

@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "../tests/engine/engine_fixtures.h"
+#include "analysis/species_tables.h"
+#include "analysis/stability_scan.h"
 #include "engine/run_control.h"
-#include "engine/species_tables.h"
-#include "engine/stability_scan.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bc_search_document.h"
 #include "model/document.h"
 #include "offscreen_benchmarks.h"
-#include "ui/analysis/fm_bc.h"
+#include "ui/analysis/buffer_capacity_window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "model/document.h"
 #include "offscreen_benchmarks.h"
 #include "scan_document.h"
-#include "ui/analysis/fm_graph.h"
+#include "ui/analysis/parameter_scan_window.h"
 
 namespace {
 

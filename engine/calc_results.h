@@ -6,7 +6,9 @@
 // N is the number of constituents of the document last calculated, BGE constituents first,
 // then the analytes; zones k = 1..N are the eigenvalues of the system matrix in descending order
 // of their real parts. Arrays and matrices are indexed from 1; entry 0 of the arrays is unused.
-// Members keep the values of the last run that wrote them (see the writers in the engine).
+// Members keep the values of the last run that wrote them (see the writers in the engine); the
+// analysis tools calculate their copies of the document into blocks of their own
+// (engine/own_results.h), so this one describes the main document's last calculation.
 
 #include <string>
 #include <vector>

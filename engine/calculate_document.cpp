@@ -1,6 +1,7 @@
 #include "engine/calculate_document.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/constituent_matrix.h"
 #include "engine/electropherogram.h"
@@ -10,6 +11,7 @@
 #include "engine/settings.h"
 #include "model/calculator.h"
 #include "model/document.h"
+#include "numerics/errors.h"
 #include "numerics/work.h"
 
 namespace {
@@ -47,6 +49,18 @@ void SetPureWater(TZWData& d) {
 }
 
 }  // namespace
+
+void RequireFiniteState(const TZWData& d) {
+  const struct {
+    double value;
+    const char* name;
+  } quantities[] = {{d.pH, "pH"}, {d.ionicStrength, "ionic strength"},
+                    {d.conductivity, "conductivity"}};
+  for (const auto& q : quantities)
+    if (!std::isfinite(q.value))
+      RaiseError(std::string("BGE calculation error: the ") + q.name +
+                 " is not a finite number (check the concentrations).");
+}
 
 namespace {
 
@@ -90,6 +104,7 @@ int Calculate(TZWData& document, bool verbose, bool synthesize) {
   } else if (!CalculateSystem(std::move(matrix), document, verbose)) {
     return 0;
   }
+  RequireFiniteState(document);
   return finish();
 }
 

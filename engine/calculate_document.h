@@ -15,7 +15,8 @@ inline constexpr double kPureWaterBufferCapacity = 0.0334;  // mM per pH unit
 // Calculates `document` in place. Verbose runs write the full calculation results and the
 // report. Returns 0 when micellar mode refused the document (after a plain message box) or a
 // calculation variant reported failure, otherwise the result of SimulateElectropherogram (1).
-// Exceptions of the variants and of the numerical library pass through unchanged.
+// Exceptions of the variants and of the numerical library pass through unchanged; the state is
+// checked by RequireFiniteState before the synthesis.
 int CalculateDocument(TZWData& document, bool verbose);
 
 // CalculateDocument without the electropherogram synthesis (97-99 % of its time), for the
@@ -23,6 +24,12 @@ int CalculateDocument(TZWData& document, bool verbose);
 // same; the copy's electropherogram is left empty, and the apex and eigenpeak times that the
 // synthesis reads off it keep their values.
 int CalculateDocumentResults(TZWData& document, bool verbose);
+
+// A composition far outside the solver's range (a BGE of 1e30 mM) can end in a pH, ionic
+// strength or conductivity that is infinite or undefined; that is a failed calculation, not a
+// result to show or export. Raises "BGE calculation error: the <quantity> is not a finite
+// number (check the concentrations)." for the first of the three that is not finite.
+void RequireFiniteState(const TZWData& document);
 
 // Installs CalculateDocument as the model's document calculator (model/calculator.h), which
 // TZWData::Calculate runs.

@@ -18,6 +18,8 @@ constexpr double kBracketStart = 200;
 // the number of passes allowed.
 constexpr double kActivityLimit = 1e-5;
 constexpr int kActivityPasses = 100;
+// The largest charge magnitude for which the charge balance is decided by its sign first.
+constexpr int32_t kSignFirstCharge = 4;
 
 void Report(const std::string& line) { CalcSettings().Report().Append(line); }
 
@@ -94,6 +96,7 @@ void PrepareChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w) {
     }
     if (idle) continue;
     TEquilibriumWork::TContributor k;
+    k.constituent = i;
     const auto addTerms = [&](const TChargeValues& a) {
       for (int32_t z = zMin; z <= zMax; ++z) {
         if (PolyTermAbsent(a[z])) continue;
@@ -109,6 +112,31 @@ void PrepareChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w) {
     k.end = static_cast<int32_t>(w.terms.size());
     w.contributors.push_back(k);
   }
+  // The sign-first test needs charges within ±4, every P with the term 1 at z = 0 and its other
+  // terms positive and finite, finite Q terms and |c| max|z| <= 2^20 (see SignFirstBalance).
+  bool signFirst = w.powerLow >= -kSignFirstCharge &&
+                   static_cast<int32_t>(w.powers.size()) - 1 + w.powerLow <= kSignFirstCharge;
+  double chargeScale = 0;
+  const TEquilibriumWork::TTerm* terms = w.terms.data();
+  for (std::size_t n = 0; signFirst && n < w.contributors.size(); ++n) {
+    const TEquilibriumWork::TContributor& k = w.contributors[n];
+    bool unit = false;
+    for (int32_t j = k.pBegin; j < k.end; ++j) {
+      const double p = terms[j].coefficient;
+      signFirst = signFirst && p > 0 && p < HUGE_VAL;
+      unit = unit || (terms[j].power == -w.powerLow && p == 1);
+    }
+    for (int32_t j = k.qBegin; j < k.pBegin; ++j)
+      signFirst = signFirst && std::fabs(terms[j].coefficient) < HUGE_VAL;
+    const int32_t i = k.constituent;
+    const double scale = std::fabs(t.conc[i]) * std::max(-t.chargeMin[i], t.chargeMax[i]);
+    signFirst = signFirst && unit && scale <= 0x1p20;
+    chargeScale += scale;
+  }
+  w.signFirst = signFirst;
+  w.chargeScale = chargeScale;
+  w.boundFactor = (2 * static_cast<double>(w.contributors.size()) + 64) * 0x1p-53;
+
   // x^0 = 1 for every x, and x^1 = x (below): no call for either.
   const int32_t zero = -w.powerLow, one = 1 - w.powerLow;
   for (int32_t p = 0; p < static_cast<int32_t>(w.powers.size()); ++p)
@@ -125,16 +153,14 @@ void SetPowers(TEquilibriumWork& w, double x) {
   if (1 - w.powerLow < static_cast<int32_t>(w.powers.size())) powers[1 - w.powerLow] = x;
 }
 
-// F(x) as ChargeBalance forms it, bit for bit, with each x^z formed once for all constituents.
-// Away from finite x > 0 (where the constituents left out might not add +0) it is
-// ChargeBalance itself.
-double PreparedChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w, double Kw, double s,
-                             double x) {
-  if (!(x > 0 && x < HUGE_VAL)) return ChargeBalance(t, Kw, s, x);
-  SetPowers(w, x);
+// F(x) = x - Kw/x + s + Σ Q_i/P_i from the powers as they stand in w.powers; `largestP` gets
+// the largest P_i, which the sign-first test reads.
+double SummedChargeBalance(const TEquilibriumWork& w, double Kw, double s, double x,
+                           double& largestP) {
   const double* powers = w.powers.data();
   const TEquilibriumWork::TTerm* terms = w.terms.data();
   double f = x - Kw / x + s;
+  double largest = 0;
   for (const TEquilibriumWork::TContributor& k : w.contributors) {
     double Q = 0, P = 0;
     for (int32_t j = k.qBegin; j < k.pBegin; ++j)
@@ -142,8 +168,77 @@ double PreparedChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w, d
     for (int32_t j = k.pBegin; j < k.end; ++j)
       P += terms[j].coefficient * powers[terms[j].power];
     f += Q / P;
+    if (P > largest) largest = P;
   }
+  largestP = largest;
   return f;
+}
+
+// F(x) as ChargeBalance forms it, bit for bit, with each x^z formed once for all constituents.
+// Away from finite x > 0 (where the constituents left out might not add +0) it is
+// ChargeBalance itself.
+double PreparedChargeBalance(const TEquilibriumTables& t, TEquilibriumWork& w, double Kw, double s,
+                             double x) {
+  if (!(x > 0 && x < HUGE_VAL)) return ChargeBalance(t, Kw, s, x);
+  SetPowers(w, x);
+  double largestP;
+  return SummedChargeBalance(w, Kw, s, x, largestP);
+}
+
+// x^z for every exponent of the balance by multiplication: x, x², x³, x⁴ in a chain, and
+// 1/x with its chain for z < 0; relative error at most (2|z| - 1) u for normal results.
+void SetProductPowers(TEquilibriumWork& w, double x) {
+  double* powers = w.powers.data() - w.powerLow;  // indexed by exponent
+  const int32_t low = w.powerLow, high = static_cast<int32_t>(w.powers.size()) - 1 + low;
+  double p = x;
+  for (int32_t z = 1; z <= high; ++z) {
+    powers[z] = p;
+    p *= x;
+  }
+  if (low < 0) {
+    const double inverse = 1 / x;
+    p = inverse;
+    for (int32_t z = -1; z >= low; --z) {
+      powers[z] = p;
+      p *= inverse;
+    }
+  }
+}
+
+struct TBalanceValue {
+  double f;
+  bool exact;  // formed with pow as PreparedChargeBalance forms it
+};
+
+// The bisection reads only the signs of F (and whether fLo fMid < 0). F_B, formed with the
+// powers by multiplication, differs from F_A, formed with pow, by at most
+//   E = (2n + 64) u (x + |Kw/x| + |s| + Σ |c_i| m_i),   u = 2^-53, m_i = max |z| of i,
+// n the constituents that contribute, under these conditions (checked in PrepareChargeBalance
+// and here; otherwise F_A is formed):
+// - every P_i has the term 1 at z = 0 and positive finite others, so P_i >= 1 and, Q_i/P_i
+//   being c_i times a mean of z weighted by P's terms, |Q_i/P_i| and Σ|Q terms|/P_i are at
+//   most |c_i| m_i (times 1 + 2u for the rounded coefficients);
+// - charges within ±4 and 2^-240 <= x <= 2^240, so every power is normal; pow errs by at most
+//   1 ulp (2u), the chains by (2|z| - 1) u <= 7u; a product that underflows adds at most
+//   2^-1074, far below E >= 2^-287;
+// - every P_i < 2^900 and |c_i| m_i <= 2^20, so no term or sum overflows in either form.
+// Then a power's relative error ε gives each Q_i/P_i an error below (2(ε + 9u) + u) |c_i| m_i
+// (9 terms at most), and each of the n additions to F at most u (x + |Kw/x| + |s| + Σ|c_i| m_i)
+// (1 + 40u); both forms together stay below (2n + 57) u (...). So when |F_B| > 2E, F_A has the
+// sign of F_B and |F_A| > E >= 2^-287: every test of a sign, and a product of two such values,
+// which cannot underflow, decides as with F_A. (The one product that could differ, with an
+// exact F below 2^-700, is handled in ElneutG.)
+TBalanceValue SignFirstBalance(const TEquilibriumTables& t, TEquilibriumWork& w, double Kw,
+                               double s, double x) {
+  if (w.signFirst && x >= 0x1p-240 && x <= 0x1p240) {
+    SetProductPowers(w, x);
+    double largestP;
+    const double f = SummedChargeBalance(w, Kw, s, x, largestP);
+    const double bound =
+        w.boundFactor * (x + std::fabs(Kw / x) + std::fabs(s) + w.chargeScale);
+    if (largestP < 0x1p900 && std::fabs(f) > 2 * bound) return {f, false};
+  }
+  return {PreparedChargeBalance(t, w, Kw, s, x), true};
 }
 
 // Every charged form and H+ and OH-.
@@ -164,7 +259,10 @@ void SizeOnsFuossWork(TEquilibriumWork& w, int32_t ions) {
   w.r.assign(size, 0.0);
   w.rNext.assign(size, 0.0);
   w.s.assign(size, 0.0);
-  w.H.assign(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions), 0.0);
+  // H is sized per solve for the ions in its sums, every entry written before it is read.
+  w.inSums.reserve(static_cast<std::size_t>(ions));
+  w.H.reserve(static_cast<std::size_t>(ions) * static_cast<std::size_t>(ions));
+  w.hDiagonal.assign(size, 0.0);
 }
 
 // The largest charge magnitude of all constituents, at least 1: the activity coefficients'
@@ -248,23 +346,28 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
   const double s = ChargeBalanceShift(type);
   TEquilibriumWork& w = t.work;
   PrepareChargeBalance(t, w);
-  const auto F = [&](double x) { return PreparedChargeBalance(t, w, Kw, s, x); };
+  const auto F = [&](double x) { return SignFirstBalance(t, w, Kw, s, x); };
+  const auto exactF = [&](double x) {
+    return TBalanceValue{PreparedChargeBalance(t, w, Kw, s, x), true};
+  };
 
   // F is a pure function of x: each value is formed once and carried along, F(lo) included.
-  double lo, hi, fLo;
-  const double fStart = F(kBracketStart);
-  if (fStart >= 0) {
+  double lo, hi;
+  TBalanceValue fLo;
+  const TBalanceValue fStart = F(kBracketStart);
+  if (fStart.f >= 0) {
     lo = kBracketStart;
     fLo = fStart;
-    while (fLo > 0) {
+    while (fLo.f > 0) {
       lo = lo / 2;
       fLo = F(lo);
     }
     hi = 2 * lo;
   } else {
     hi = kBracketStart;
-    double fHi = fStart, previous = 0, fPrevious = 0;
-    while (fHi < 0) {
+    TBalanceValue fHi = fStart, fPrevious{0, true};
+    double previous = 0;
+    while (fHi.f < 0) {
       previous = hi;
       fPrevious = fHi;
       hi = 2 * hi;
@@ -277,8 +380,18 @@ void ElneutG(TEquilibriumTables& t, TEquilibriumState& state, int32_t type) {
   double mid = lo;
   while (std::fabs((hi - lo) / hi) > kBracketWidth) {
     mid = (lo + hi) / 2;
-    const double fMid = F(mid);
-    if (fLo * fMid < 0) {
+    TBalanceValue fMid = F(mid);
+    // A value decided by its sign (|F| > 2^-287) times an exact F of at least 2^-700 cannot
+    // underflow, so its product decides as the exact one; a smaller exact F may underflow, so
+    // both factors are then formed exactly.
+    if (fLo.exact != fMid.exact) {
+      const double exact = fLo.exact ? fLo.f : fMid.f;
+      if (exact != 0 && std::fabs(exact) < 0x1p-700) {
+        if (!fLo.exact) fLo = exactF(lo);
+        if (!fMid.exact) fMid = exactF(mid);
+      }
+    }
+    if (fLo.f * fMid.f < 0) {
       hi = mid;
     } else {
       lo = mid;
@@ -435,25 +548,61 @@ int OnsFuoss(TEquilibriumTables& t, TEquilibriumState& state) {
   const double R = chargeSum / weightSum;
   for (j = 1; j <= ions; ++j) w.r[j] = w.z[j] - std::fabs(w.z[j] / w.lambda0[j]) * R;
 
-  const auto H = [&](int32_t k, int32_t l) -> double& {
-    return w.H[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(ions) +
-               static_cast<std::size_t>(l - 1)];
+  // An ion without concentration (mu = ±0) adds exactly ±0 to every O(J²) sum below while
+  // the ratios ω_l/(ω_l + ω_k) and every r_m stay finite: ±0 times a finite number is ±0, and
+  // a sum that starts at +0 is never -0, so adding ±0 leaves its bits. Such ions are left out
+  // of the sums (their own rows are still formed). Every ω positive and finite keeps the
+  // ratios in (0, 1]; with Σ|mu| <= 2 a row of 2H - I sums to at most 11 in magnitude, so
+  // |r_0| <= 2^900 keeps r_1..r_5 below 2^918. Otherwise all ions take part, as written.
+  bool leaveOut = true;
+  double muSum = 0;
+  for (j = 1; j <= ions; ++j) {
+    leaveOut = leaveOut && w.omega[j] > 0 && w.omega[j] < HUGE_VAL &&
+               std::fabs(w.r[j]) <= 0x1p900;
+    muSum += std::fabs(w.mu[j]);
+  }
+  leaveOut = leaveOut && muSum <= 2;
+  const auto outOfSums = [&](int32_t k) { return leaveOut && w.mu[k] == 0; };
+  std::vector<int32_t>& in = w.inSums;
+  in.clear();
+  for (j = 1; j <= ions; ++j)
+    if (!outOfSums(j)) in.push_back(j);
+  const auto columns = static_cast<int32_t>(in.size());
+  w.H.resize(static_cast<std::size_t>(ions) * in.size());
+
+  // H[k][j] = (k = j ? Σ_l mu_l ω_l/(ω_l + ω_k) : 0) + mu_j ω_j/(ω_j + ω_k), for the
+  // columns in the sums and every ion's own diagonal.
+  const auto H = [&](int32_t k, int32_t c) -> double& {
+    return w.H[static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(columns) +
+               static_cast<std::size_t>(c)];
   };
   for (int32_t k = 1; k <= ions; ++k) {
     double diagonal = 0;
-    for (int32_t l = 1; l <= ions; ++l)
-      diagonal += w.mu[l] * w.omega[l] / (w.omega[l] + w.omega[k]);
-    for (j = 1; j <= ions; ++j)
-      H(k, j) = (k == j ? diagonal : 0.0) + w.mu[j] * w.omega[j] / (w.omega[j] + w.omega[k]);
+    for (const int32_t l : in) diagonal += w.mu[l] * w.omega[l] / (w.omega[l] + w.omega[k]);
+    for (int32_t c = 0; c < columns; ++c) {
+      j = in[static_cast<std::size_t>(c)];
+      H(k, c) = (k == j ? diagonal : 0.0) + w.mu[j] * w.omega[j] / (w.omega[j] + w.omega[k]);
+    }
+    w.hDiagonal[k] = diagonal + w.mu[k] * w.omega[k] / (w.omega[k] + w.omega[k]);
   }
 
-  // s = Σ C_m r_m with r_m = (2H - I) r_(m-1), the series of the Onsager-Fuoss theory.
+  // s = Σ C_m r_m with r_m = (2H - I) r_(m-1), the series of the Onsager-Fuoss theory; the
+  // row of an ion out of the sums takes its own term in its place among the columns.
   static constexpr double C[6] = {0.2929, -0.3536, 0.0884, -0.0442, 0.0276, -0.0193};
   for (j = 1; j <= ions; ++j) w.s[j] = C[0] * w.r[j];
   for (int m = 1; m <= 5; ++m) {
     for (int32_t k = 1; k <= ions; ++k) {
+      bool own = outOfSums(k);
       double sum = 0;
-      for (j = 1; j <= ions; ++j) sum += (2 * H(k, j) - (k == j ? 1.0 : 0.0)) * w.r[j];
+      for (int32_t c = 0; c < columns; ++c) {
+        j = in[static_cast<std::size_t>(c)];
+        if (own && j > k) {
+          sum += (2 * w.hDiagonal[k] - 1.0) * w.r[k];
+          own = false;
+        }
+        sum += (2 * H(k, c) - (k == j ? 1.0 : 0.0)) * w.r[j];
+      }
+      if (own) sum += (2 * w.hDiagonal[k] - 1.0) * w.r[k];
       w.rNext[k] = sum;
     }
     w.r.swap(w.rNext);

@@ -30,7 +30,11 @@ struct TEquilibriumWork {
   std::vector<double> gamma;          // activity coefficients by charge magnitude
   // Onsager-Fuoss, one entry per ion (index from 1); H is J x J, row-major from (1, 1).
   std::vector<int32_t> z;
-  std::vector<double> lambda0, conc, L, omega, mu, r, rNext, s, H;
+  std::vector<double> lambda0, conc, L, omega, mu, r, rNext, s;
+  // The ions that take part in the O(J²) sums, ascending; H holds their columns only
+  // (row-major, one row per ion from 1), hDiagonal every ion's own H(k, k).
+  std::vector<int32_t> inSums;
+  std::vector<double> H, hDiagonal;
 
   // The charge balance of the bisection. powers[z - powerLow] holds x^z of the present x for
   // the exponents listed in neededPowers; each contributing constituent has its present terms
@@ -40,10 +44,15 @@ struct TEquilibriumWork {
     double coefficient;
   };
   struct TContributor {
+    int32_t constituent;
     int32_t qBegin, pBegin, end;  // ranges of terms
   };
   int32_t powerLow = 0;
   std::vector<double> powers;
+  // The sign-first test of the balance (see ElneutG): whether it may be used for the present
+  // terms, Σ |c_i| max|z_i| over the contributing constituents, and the bound's factor.
+  bool signFirst = false;
+  double chargeScale = 0, boundFactor = 0;
   std::vector<int32_t> neededPowers;
   std::vector<TTerm> terms;
   std::vector<TContributor> contributors;

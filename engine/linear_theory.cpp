@@ -32,12 +32,36 @@ void AssignResult(TMatrix& target, const TMatrix& value) {
   target = value;
 }
 
-void FormQuantities(const TEquilibriumTables& t, int32_t i, double cH, TFormQuantities& q) {
+// Σ a_z x^z and Σ (z a_z) x^(z-1) as PolyEval and PolyEvalDer form them, the powers taken from
+// the table; at x = 0 (no powers there) PolyEval and PolyEvalDer themselves.
+double PolyEvalWith(const TChargeValues& a, const TPowersOfCH& powers) {
+  const double x = powers.Base();
+  if (x == 0) return PolyEval(a, x);
+  double sum = 0;
+  for (int32_t z = a.Min(); z <= a.Max(); ++z)
+    if (!PolyTermAbsent(a[z])) sum += a[z] * powers(z);
+  return sum;
+}
+
+double PolyEvalDerWith(const TChargeValues& a, const TPowersOfCH& powers) {
+  const double x = powers.Base();
+  if (x == 0) return PolyEvalDer(a, x);
+  double sum = 0;
+  for (int32_t z = a.Min(); z <= a.Max(); ++z) {
+    if (z == 0 || PolyTermAbsent(a[z])) continue;
+    const double d = z * a[z];
+    if (!PolyTermAbsent(d)) sum += d * powers(z - 1);
+  }
+  return sum;
+}
+
+void FormQuantities(const TEquilibriumTables& t, int32_t i, const TPowersOfCH& power,
+                    TFormQuantities& q) {
   const int32_t zMin = t.chargeMin[i], zMax = t.chargeMax[i];
   const TChargeValues& L = t.cumulative[i];
   const TChargeValues& u = t.mobility[i];
-  const double P = PolyEval(t.polys[i].P, cH);
-  const double Pder = PolyEvalDer(t.polys[i].P, cH);
+  const double P = PolyEvalWith(t.polys[i].P, power);
+  const double Pder = PolyEvalDerWith(t.polys[i].P, power);
   q.alpha.Reset(zMin, zMax);
   q.alphaDer.Reset(zMin, zMax);
   q.D.Reset(zMin, zMax);
@@ -48,9 +72,10 @@ void FormQuantities(const TEquilibriumTables& t, int32_t i, double cH, TFormQuan
     // A form whose cumulative constant underflowed to 0 exists at no pH: its fraction and the
     // fraction's derivative are 0 (the derivative of 1/alpha would divide by L = 0).
     if (L[z] == 0) continue;
-    const double a = L[z] * std::pow(cH, z) / P;
+    const double cH = power.Base();
+    const double a = L[z] * power(z) / P;
     // w = d(1/alpha)/dcH, so that dalpha/dcH = -w alpha².
-    const double w = (cH * Pder - z * P) / (L[z] * std::pow(cH, z + 1));
+    const double w = (cH * Pder - z * P) / (L[z] * power(z + 1));
     q.alpha[z] = a;
     q.alphaDer[z] = -w * (a * a);
     others += a;
@@ -110,9 +135,10 @@ void FormSpecies(TEquilibriumTables& tables, const TEquilibriumState& eq, TLinea
   std::vector<TSpecies>& species = model.species;
   species.clear();
   species.emplace_back();
+  model.powers.Set(cH);
   for (int32_t i = 1; i <= N; ++i) {
     TFormQuantities& q = model.forms[i];
-    FormQuantities(tables, i, cH, q);
+    FormQuantities(tables, i, model.powers, q);
     model.first[i] = static_cast<int32_t>(species.size());
     for (int32_t z = tables.chargeMin[i]; z <= tables.chargeMax[i]; ++z) {
       if (z == 0) continue;
@@ -162,10 +188,12 @@ void FormSystemMatrix(const TEquilibriumTables& tables, const TEquilibriumState&
                 g * species[s].lambda / model.kappa;
   }
   double beta = 1 + Kw / (cH * cH);
+  if (!model.powers.Of(cH)) model.powers.Set(cH);
+  const TPowersOfCH& power = model.powers;
   for (int32_t i = 1; i <= N; ++i) {
     const TPolyPair& pair = tables.polys[i];
-    const double P = PolyEval(pair.P, cH), Pder = PolyEvalDer(pair.P, cH);
-    const double Q = PolyEval(pair.Q, cH), Qder = PolyEvalDer(pair.Q, cH);
+    const double P = PolyEvalWith(pair.P, power), Pder = PolyEvalDerWith(pair.P, power);
+    const double Q = PolyEvalWith(pair.Q, power), Qder = PolyEvalDerWith(pair.Q, power);
     beta += (Qder * P - Pder * Q) / (P * P);
   }
   model.beta = beta;

@@ -9,6 +9,9 @@
 // Units: concentrations mM, mobilities 1e-9 m2/(V s) (signed where they carry a direction),
 // diffusion coefficients 1e-9 m2/s, conductivity S/m.
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +52,34 @@ struct TSpecies {
   double lambda = 0;  // conductance mobility |z| u
 };
 
+// cH^z for the exponents of the form step and the system matrix (the charges ±1 beyond the
+// constituents' ±4, for the derivatives), each formed once by std::pow as the terms would form
+// it, so that every sum over them keeps its bits; other exponents are formed on demand.
+class TPowersOfCH {
+ public:
+  static constexpr int32_t kReach = 5;
+  void Set(double x) {
+    base = x;
+    formed = true;
+    for (int32_t z = -kReach; z <= kReach; ++z)
+      table[static_cast<std::size_t>(z + kReach)] = std::pow(x, z);
+  }
+  // Whether the table holds the powers of x (compared bit for bit: pow(-0, -1) is -inf).
+  bool Of(double x) const {
+    return formed && std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(base);
+  }
+  double Base() const { return base; }
+  double operator()(int32_t z) const {
+    return z >= -kReach && z <= kReach ? table[static_cast<std::size_t>(z + kReach)]
+                                       : std::pow(base, z);
+  }
+
+ private:
+  double base = 0;
+  bool formed = false;
+  std::array<double, 2 * kReach + 1> table{};
+};
+
 // The linearised model of a solved BGE: the form quantities of every constituent, the species,
 // the conductivity sum and the system matrix M = A J. A is the derivative of the constituent
 // fluxes per unit field at fixed current with respect to the species, J the change of the
@@ -66,6 +97,7 @@ struct TLinearModel {
   double beta = 0;                     // dF/dcH of the charge balance
   std::vector<double> h;               // dcH/dc_j
   std::vector<double> G;               // dc_s/dcH per species
+  TPowersOfCH powers;                  // of the cH the species were formed at
   TMatrix A, J, M;
 };
 

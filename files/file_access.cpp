@@ -153,22 +153,22 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
   return ReadFileBytes(path, bytes, SIZE_MAX, failure) == TReadOutcome::read;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& failure) {
+TWriteOutcome ReplaceFile(const std::string& path, const std::string& bytes, std::string& failure) {
   namespace fs = std::filesystem;
   std::string resolved;
   int error = 0;
   if (!FinalTarget(path, resolved, error)) {
     failure = SystemFailure(path, error);
-    return false;
+    return TWriteOutcome::cannotCreate;
   }
   fs::path target(resolved);
   if (resolved.empty()) {
     failure = SystemFailure(path, ENOENT);
-    return false;
+    return TWriteOutcome::cannotCreate;
   }
   if (target.filename().empty()) {
     failure = SystemFailure(path, EISDIR);
-    return false;
+    return TWriteOutcome::cannotCreate;
   }
   if (target.parent_path().empty()) target = fs::path(".") / target;
   // Failures name the file that was refused: the target of a link rather than the link.
@@ -179,11 +179,11 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   if (exists) {
     if (S_ISDIR(existing.st_mode)) {
       failure = SystemFailure(shown, EISDIR);
-      return false;
+      return TWriteOutcome::cannotCreate;
     }
     if (!S_ISREG(existing.st_mode)) {
       failure = Failure(shown, "not a regular file");
-      return false;
+      return TWriteOutcome::cannotCreate;
     }
     // No write bit at all protects the file also from a user whom the system would let
     // write (the superuser).
@@ -193,7 +193,7 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
         failure = Failure(shown, "the file is write-protected");
       else
         failure = SystemFailure(shown, errno);
-      return false;
+      return TWriteOutcome::cannotCreate;
     }
   }
 
@@ -204,12 +204,12 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
     raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (raw < 0 && errno != EEXIST) {
       failure = SystemFailure(shown, errno);
-      return false;
+      return TWriteOutcome::cannotCreate;
     }
   }
   if (raw < 0) {
     failure = SystemFailure(shown, EEXIST);
-    return false;
+    return TWriteOutcome::cannotCreate;
   }
   TDescriptor fd(raw);
 
@@ -227,12 +227,16 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::
   if (!ok) {
     ::unlink(temporary.c_str());
     failure = SystemFailure(shown, error);
-    return false;
+    return TWriteOutcome::cannotWrite;
   }
   // Make the rename itself durable; a folder that cannot be synced does not undo the save.
   TDescriptor folder(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.Get() >= 0) ::fsync(folder.Get());
-  return true;
+  return TWriteOutcome::written;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& failure) {
+  return ReplaceFile(path, bytes, failure) == TWriteOutcome::written;
 }
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {

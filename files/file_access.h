@@ -26,6 +26,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes);
 // replace it. False on failure, with `failure` the detail line as for reading and no
 // temporary file left behind.
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, std::string& failure);
+// The same, telling a file that could not be created (refused before any byte was written:
+// a folder, a protected or missing path, no new file possible beside it) from one whose
+// bytes could not be written (disk full, size limit, the rename).
+enum class TWriteOutcome { written, cannotCreate, cannotWrite };
+TWriteOutcome ReplaceFile(const std::string& path, const std::string& bytes, std::string& failure);
 bool WriteFileReplacing(const std::string& path, const std::string& bytes);
 
 // WriteFileReplacing, raising TZWError(failureText + "\n" + the detail line) on failure.

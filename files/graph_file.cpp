@@ -11,6 +11,7 @@
 
 #include "files/byte_stream.h"
 #include "files/document_file.h"
+#include "files/document_records.h"
 #include "files/file_access.h"
 #include "numerics/binaryfile.h"
 #include "numerics/errors.h"
@@ -72,7 +73,8 @@ class TMemorySource : public TGraphSource {
 // Small fields come from a buffer; blocks go straight from the file into the arrays.
 class TFileSource : public TGraphSource {
  public:
-  TFileSource(TFileHandle&& file, int64_t fileSize) : handle(std::move(file)), size(fileSize) {}
+  TFileSource(TFileHandle&& file, int64_t fileSize, std::size_t bufferBytes)
+      : handle(std::move(file)), size(fileSize), buffer(std::max<std::size_t>(bufferBytes, 1)) {}
   uint64_t Remaining() const override {
     return static_cast<uint64_t>(size - position) + (end - next);
   }
@@ -105,7 +107,7 @@ class TFileSource : public TGraphSource {
   TFileHandle handle;
   int64_t size;
   int64_t position = 0;
-  std::vector<char> buffer = std::vector<char>(65536);
+  std::vector<char> buffer;
   std::size_t next = 0, end = 0;
 };
 
@@ -300,14 +302,14 @@ TGraphReadStatus ReadGraphBytes(std::string_view bytes, int32_t expectedCount,
 }
 
 TGraphReadStatus ReadGraphFile(const std::string& path, int32_t expectedCount,
-                               TGraphFileData& data) {
+                               TGraphFileData& data, std::size_t bufferBytes) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return TGraphReadStatus::cannotOpen;
   TFileHandle handle = TFileHandle::OpenRead(path);
   if (!handle.Valid()) return TGraphReadStatus::cannotOpen;
   const int64_t size = handle.Size();
   if (size < 0) return TGraphReadStatus::cannotOpen;
-  TFileSource source(std::move(handle), size);
+  TFileSource source(std::move(handle), size, bufferBytes);
   try {
     return TGraphParser(source, expectedCount).Parse(data);
   } catch (const TZWError& e) {
@@ -328,20 +330,51 @@ std::string CompanionPath(const std::string& graphPath) {
 }
 
 TGraphSaveStatus SaveGraphAndDocument(const std::string& graphPath, const TGraphFileData& data,
-                                      const std::string& documentPath, const TZWData& document) {
+                                      const std::string& documentPath, const TZWData& document,
+                                      std::string& failure) {
   namespace fs = std::filesystem;
   const std::string graphBytes = GraphFileBytes(data);
   std::error_code ec;
-  const bool documentExisted = fs::exists(fs::symlink_status(documentPath, ec));
+  // A document (or a link's target) that exists must be read back first, or a failed graph
+  // file could not put it back; so one that cannot be read is refused before anything is
+  // written. A dangling link has nothing to keep: its target is created and, on failure,
+  // removed again, the link itself staying.
+  const bool documentExists = fs::exists(fs::status(documentPath, ec));
+  const bool isLink = fs::is_symlink(fs::symlink_status(documentPath, ec));
   std::string previous;
-  const bool previousRead = documentExisted && ReadFileBytes(documentPath, previous);
+  if (documentExists) {
+    switch (ReadFileBytes(documentPath, previous, maxDocumentFileBytes, failure)) {
+      case TReadOutcome::read: break;
+      case TReadOutcome::tooLarge:
+        failure = documentPath + ": larger than any document";
+        return TGraphSaveStatus::cannotReadDocument;
+      case TReadOutcome::failed: return TGraphSaveStatus::cannotReadDocument;
+    }
+  }
   SaveDocument(document, documentPath);  // raises before touching the file
-  if (WriteFileReplacing(graphPath, graphBytes)) return TGraphSaveStatus::ok;
-  if (previousRead)
+  const TWriteOutcome written = ReplaceFile(graphPath, graphBytes, failure);
+  if (written == TWriteOutcome::written) return TGraphSaveStatus::ok;
+  if (documentExists) {
     WriteFileReplacing(documentPath, previous);
-  else if (!documentExisted)
-    fs::remove(documentPath, ec);
-  return TGraphSaveStatus::cannotCreateGraph;
+  } else {
+    // What this save created: the file itself, or the file at the dangling link's target.
+    const fs::path created = isLink ? fs::canonical(documentPath, ec) : fs::path(documentPath);
+    if (!created.empty()) fs::remove(created, ec);
+  }
+  return written == TWriteOutcome::cannotCreate ? TGraphSaveStatus::cannotCreateGraph
+                                                : TGraphSaveStatus::cannotWriteGraph;
+}
+
+std::string GraphSaveMessage(TGraphSaveStatus status, const std::string& failure) {
+  switch (status) {
+    case TGraphSaveStatus::ok: return "";
+    case TGraphSaveStatus::cannotReadDocument:
+      return "Error: Can't read from file\n" + failure;
+    case TGraphSaveStatus::cannotCreateGraph:
+      return "Error: Can't create new file\n" + failure;
+    case TGraphSaveStatus::cannotWriteGraph: return "Error: Can't write to file\n" + failure;
+  }
+  return "";
 }
 
 std::string BackupFileName(const std::string& folder, int number) {
@@ -358,9 +391,13 @@ int NextBackupNumber(const std::string& folder,
 }
 
 int NextBackupNumber(const std::string& folder) {
+  // A backup is a pair: a number is free only when neither its graph file nor its companion
+  // exists, so that a backup never replaces a document left from another.
   return NextBackupNumber(folder, [](const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    namespace fs = std::filesystem;
+    return fs::exists(fs::symlink_status(path, ec)) ||
+           fs::exists(fs::symlink_status(CompanionPath(path), ec));
   });
 }
 

@@ -74,10 +74,13 @@ std::string GraphFileBytes(const TGraphFileData& data);
 // the layer item outside -1..L-1.
 TGraphReadStatus ReadGraphBytes(std::string_view bytes, int32_t expectedCount,
                                 TGraphFileData& data);
-// The same from a file, reading the blocks straight into the arrays. A read error of the
-// system raises TZWError("Error: Can't read from file").
+// The same from a file: small fields through a buffer of `bufferBytes` (at least 1), blocks
+// of at least that size straight into the arrays. A read error of the system raises
+// TZWError("Error: Can't read from file").
+inline constexpr std::size_t graphReadBufferBytes = 65536;
 TGraphReadStatus ReadGraphFile(const std::string& path, int32_t expectedCount,
-                               TGraphFileData& data);
+                               TGraphFileData& data,
+                               std::size_t bufferBytes = graphReadBufferBytes);
 
 // Writes the graph file through a temporary file renamed over it; false on failure, any
 // existing file then unchanged.
@@ -87,19 +90,32 @@ bool WriteGraphFile(const std::string& path, const TGraphFileData& data);
 // (added when it has none).
 std::string CompanionPath(const std::string& graphPath);
 
-enum class TGraphSaveStatus { ok, cannotCreateGraph };
+enum class TGraphSaveStatus {
+  ok,
+  cannotReadDocument,  // an existing document could not be read back: nothing was written
+  cannotCreateGraph,   // the graph file could not be created
+  cannotWriteGraph,    // its bytes could not be written
+};
 
 // Saves the document at documentPath, then the graph file, each through a temporary file.
-// A document that cannot be written raises TZWError("Cannot create file"...) before either
-// file is touched; a graph file that cannot be written puts the document's previous content
-// back (or removes a document that did not exist) and gives cannotCreateGraph.
+// An existing document that cannot be read back (to be put back on failure) gives
+// cannotReadDocument before anything is written. A document that cannot be written raises
+// TZWError("Cannot create file"...) before the graph file is touched. A graph file that cannot
+// be created or written puts the document's previous content back, or removes what this save
+// created (a new document, or the file at a dangling link's target). On failure `failure` is
+// the detail line: the path and the system's reason.
 TGraphSaveStatus SaveGraphAndDocument(const std::string& graphPath, const TGraphFileData& data,
-                                      const std::string& documentPath, const TZWData& document);
+                                      const std::string& documentPath, const TZWData& document,
+                                      std::string& failure);
+// The window's text of a failed save: "Error: Can't read from file", "Error: Can't create
+// new file" or "Error: Can't write to file", a line break and the detail line.
+std::string GraphSaveMessage(TGraphSaveStatus status, const std::string& failure);
 
 // Backups: "ZW_Graph" + four digits + ".zwg" in a folder "BackUp".
 inline constexpr int maxBackupNumber = 9999;
 std::string BackupFileName(const std::string& folder, int number);
-// The first number 1..9999 whose backup does not exist in the folder, 0 when all do.
+// The first number 1..9999 whose backup does not exist in the folder, 0 when all do; without
+// `exists`, a number is taken when its graph file or its companion exists.
 int NextBackupNumber(const std::string& folder,
                      const std::function<bool(const std::string&)>& exists);
 int NextBackupNumber(const std::string& folder);

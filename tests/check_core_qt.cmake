@@ -1,6 +1,10 @@
-# Fails when a source file of the core layers includes a Qt header.
+# Fails when a source file of the core layers (LAYERS, comma-separated) includes a Qt header.
+if(NOT LAYERS)
+  message(FATAL_ERROR "LAYERS not given")
+endif()
+string(REPLACE "," ";" layers "${LAYERS}")
 set(found "")
-foreach(layer numerics model engine files)
+foreach(layer IN LISTS layers)
   file(GLOB_RECURSE srcs ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.cpp)
   foreach(f IN LISTS srcs)
     file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]Q")
@@ -12,4 +16,4 @@ endforeach()
 if(found)
   message(FATAL_ERROR "Qt headers in the core: ${found}")
 endif()
-message(STATUS "core is Qt-free")
+message(STATUS "core is Qt-free: ${layers}")

@@ -198,6 +198,7 @@ struct TChartWidget::TImpl {
     double minimum = 0, maximum = 1;
     bool inverted = false;
     bool automatic = false;
+    double automaticMargin = 0;  // percent of the data's width, each end
     double spanStart = 0, spanEnd = 100;
     QSharedPointer<TTicker> ticker;
   };
@@ -213,6 +214,10 @@ struct TChartWidget::TImpl {
   bool hintClosed = false;
   QCPItemPixmap* colourMap = nullptr;
   QCPTextElement* title = nullptr;
+  // The legend above the plot: a row of the plot layout between the title and the plot
+  // area, there only while the legend is shown (a hidden element would keep its space).
+  bool legendAbove = false;
+  QCPLayoutGrid* legendRow = nullptr;
   std::vector<TSeries> series;
   TAxisState axes[4];
   bool zoomEnabled = true;
@@ -300,8 +305,9 @@ struct TChartWidget::TImpl {
       }
     }
     if (!any) return;
-    st.minimum = lo;
-    st.maximum = hi;
+    const double pad = (hi - lo) * st.automaticMargin / 100;
+    st.minimum = lo - pad;
+    st.maximum = hi + pad;
     showAxis(a);
   }
   void fitAll() {
@@ -361,6 +367,23 @@ struct TChartWidget::TImpl {
         break;
     }
     plot->replot(QCustomPlot::rpQueuedReplot);
+  }
+
+  void placeLegendRow() {
+    if (!legendRow) return;
+    QCPLayoutGrid* layout = plot->plotLayout();
+    const bool wanted = legendAbove && plot->legend->visible();
+    if (wanted == (legendRow->layout() == layout)) return;
+    if (wanted) {
+      int row = 0;
+      while (row < layout->rowCount() && layout->element(row, 0) != plot->axisRect()) ++row;
+      layout->insertRow(row);
+      layout->addElement(row, 0, legendRow);
+      layout->setRowStretchFactor(row, 0.001);
+    } else {
+      layout->take(legendRow);
+      layout->simplify();
+    }
   }
 
   void applyRect(const QRect& r) {
@@ -468,6 +491,8 @@ TChartWidget::~TChartWidget() {
   // The surface goes first, while the state its signal handlers use still
   // exists.
   disconnect(qApp, nullptr, this, nullptr);
+  // A legend row out of the layout goes while the plot it draws on exists.
+  if (impl->legendRow && !impl->legendRow->layout()) delete impl->legendRow;
   delete impl->plot;
   delete impl->hint;
 }
@@ -619,6 +644,11 @@ void TChartWidget::SetAxisAutomatic(TAxis a, bool automatic) {
   QueueReplot();
 }
 bool TChartWidget::AxisAutomatic(TAxis a) const { return impl->state(a).automatic; }
+void TChartWidget::SetAxisAutomaticMargin(TAxis a, double percent) {
+  impl->state(a).automaticMargin = percent;
+  impl->fitAutomatic(a);
+  QueueReplot();
+}
 void TChartWidget::SetAxisLabelFormat(TAxis a, const QString& pattern) {
   impl->state(a).ticker->pattern = pattern;
   QueueReplot();
@@ -686,7 +716,37 @@ void TChartWidget::SetTitle(const QString& title) {
 }
 void TChartWidget::SetLegendVisible(bool visible) {
   impl->plot->legend->setVisible(visible);
+  impl->placeLegendRow();
   QueueReplot();
+}
+void TChartWidget::SetLegendAbovePlot(bool above) {
+  QCustomPlot* plot = impl->plot;
+  QCPLegend* legend = plot->legend;
+  if (above == (impl->legendRow != nullptr)) return;
+  if (above) {
+    // The legend at its own size in the middle of the row, empty elements taking the rest.
+    plot->axisRect()->insetLayout()->take(legend);
+    impl->legendRow = new QCPLayoutGrid;
+    impl->legendRow->addElement(0, 0, new QCPLayoutElement(plot));
+    impl->legendRow->addElement(0, 1, legend);
+    impl->legendRow->addElement(0, 2, new QCPLayoutElement(plot));
+    impl->legendRow->setColumnStretchFactors({1, 0.001, 1});
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  } else {
+    impl->legendAbove = false;
+    impl->placeLegendRow();
+    impl->legendRow->take(legend);
+    delete impl->legendRow;
+    impl->legendRow = nullptr;
+    legend->setFillOrder(QCPLayoutGrid::foRowsFirst);
+    plot->axisRect()->insetLayout()->addElement(legend, Qt::AlignRight | Qt::AlignTop);
+  }
+  impl->legendAbove = above;
+  impl->placeLegendRow();
+  QueueReplot();
+}
+QRect TChartWidget::LegendArea() const {
+  return impl->plot->legend->visible() ? impl->plot->legend->rect() : QRect();
 }
 void TChartWidget::SetZoomEnabled(bool enabled) { impl->zoomEnabled = enabled; }
 bool TChartWidget::ZoomEnabled() const { return impl->zoomEnabled; }

@@ -8,7 +8,8 @@
 //
 // Ranges are kept here as the caller set them (minimum <= maximum, equal values
 // allowed); the display widens a range of zero width only when drawing, so
-// AxisMinimum/AxisMaximum always return what was set.
+// AxisMinimum/AxisMaximum always return what was set. An automatic range is the
+// data's, widened by the axis's automatic margin.
 //
 // Mouse gestures (left button, inside the plot area): dragging right and down
 // by more than 16 pixels both ways zooms every axis to the rectangle and emits
@@ -96,6 +97,9 @@ class TChartWidget : public QWidget {
   // data change.
   void SetAxisAutomatic(TAxis axis, bool automatic);
   bool AxisAutomatic(TAxis axis) const;
+  // The automatic range reaches `percent` of the data's width beyond the data
+  // at each end (so that a curve keeps off the frame); default 0.
+  void SetAxisAutomaticMargin(TAxis axis, double percent);
   // The tick-label pattern for ChartNumberText; default "0.###".
   void SetAxisLabelFormat(TAxis axis, const QString& pattern);
   void SetAxisMinorTicks(TAxis axis,
@@ -117,6 +121,11 @@ class TChartWidget : public QWidget {
   QRect PlotArea() const;
   void SetTitle(const QString& title);  // empty: no title
   void SetLegendVisible(bool visible);
+  // Above the plot area, the entries side by side, instead of inside its top
+  // right corner: the legend then never covers a series.
+  void SetLegendAbovePlot(bool above);
+  // The legend's rectangle in chart pixels; empty while it is hidden.
+  QRect LegendArea() const;
   void SetZoomEnabled(bool enabled);
   bool ZoomEnabled() const;
 

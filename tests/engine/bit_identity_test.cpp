@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
-#include "engine/species_tables.h"
 #include "engine_fixtures.h"
 #include "files/document_file.h"
 #include "numerics/errors.h"

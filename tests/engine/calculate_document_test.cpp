@@ -213,6 +213,60 @@ TEST(CalculateDocument, EngineExceptionsPassThrough) {
   EXPECT_TRUE(doc.electropherogram.points.empty());
 }
 
+// A composition beyond the solver's range ends in a pH, ionic strength or conductivity that is
+// not finite: that is a failed calculation naming the quantity, with no electropherogram.
+TEST(CalculateDocument, NonFiniteStateIsAFailedCalculation) {
+  TTestSettings settings;
+  struct TCase {
+    double c;  // mM of acetic acid, with sodium at half of it
+    std::string message;
+  } cases[] = {
+      {20, ""},
+      {1e30, "BGE calculation error: the pH is not a finite number (check the concentrations)."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.c);
+    TZWData doc = MakeDocument({Bge("Acetic acid", c.c, buffers::Acetate()),
+                                Bge("Sodium", c.c / 2, buffers::Sodium())},
+                               {}, true);
+    const std::string raised = Raised([&] { CalculateDocument(doc, true); });
+    if (c.message.empty()) {
+      EXPECT_EQ(raised, "(nothing raised)");
+      EXPECT_TRUE(std::isfinite(doc.pH) && std::isfinite(doc.ionicStrength) &&
+                  std::isfinite(doc.conductivity));
+    } else {
+      EXPECT_EQ(raised, c.message);
+      EXPECT_TRUE(doc.electropherogram.points.empty());
+    }
+  }
+}
+
+// Each of the three quantities is checked, in the order pH, ionic strength, conductivity.
+TEST(CalculateDocument, RequireFiniteStateNamesTheQuantity) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string tail = " is not a finite number (check the concentrations).";
+  struct TCase {
+    double pH, ionicStrength, conductivity;
+    std::string message;
+  } cases[] = {
+      {7, 10, 0.1, "(nothing raised)"},
+      {-inf, 10, 0.1, "BGE calculation error: the pH" + tail},
+      {nan, inf, nan, "BGE calculation error: the pH" + tail},
+      {7, inf, 0.1, "BGE calculation error: the ionic strength" + tail},
+      {7, 10, nan, "BGE calculation error: the conductivity" + tail},
+      {7, 10, -inf, "BGE calculation error: the conductivity" + tail},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.message);
+    TZWData d;
+    d.pH = c.pH;
+    d.ionicStrength = c.ionicStrength;
+    d.conductivity = c.conductivity;
+    EXPECT_EQ(Raised([&] { RequireFiniteState(d); }), c.message);
+  }
+}
+
 // The document's own calculation with the engine installed.
 class DocumentCalculation : public ::testing::Test {
  protected:
@@ -249,6 +303,11 @@ TEST_F(DocumentCalculation, EngineExceptionLeavesTheResultsInvalid) {
   EXPECT_EQ(Raised([&] { doc.Calculate(); }), "BGE calculation error");
   EXPECT_FALSE(ZWGlobal.ResultsValid);
   EXPECT_TRUE(messages.boxes.empty());  // the application's exception display shows it
+
+  ZWGlobal.ResultsValid = true;
+  TZWData huge = MakeDocument({Bge("Acetic acid", 1e30, buffers::Acetate())}, {}, true);
+  EXPECT_NE(Raised([&] { huge.Calculate(); }).find("is not a finite number"), std::string::npos);
+  EXPECT_FALSE(ZWGlobal.ResultsValid);
 }
 
 }  // namespace

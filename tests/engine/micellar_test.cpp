@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/constituent_matrix.h"
-#include "engine/species_tables.h"
 #include "engine_fixtures.h"
 #include "flux_model.h"
 #include "support/raises.h"

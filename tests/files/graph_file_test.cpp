@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "files/document_file.h"
+#include "files/document_records.h"
 #include "files/file_test_support.h"
 #include "files/graph_file.h"
 #include "support/raises.h"
@@ -273,6 +275,35 @@ TEST(GraphFile, TruncatedAnywhereKeepsTheOldResults) {
   }
 }
 
+// The window's file reader, with buffers small enough that every field and block crosses a
+// buffer boundary somewhere, agrees with the memory reader on every cut of a 2D file and on
+// a whole 1D one: the same status and, where data are kept, the same fields and blocks.
+TEST(GraphFile, FileReaderAgreesWithTheMemoryReader) {
+  TScratchFolder folder;
+  const std::string path = folder.File("cut.zwg");
+  const std::string twoD = GraphFileBytes(Sample(small2D));
+  const std::string oneDBytes = GraphFileBytes(Sample(oneD));
+  std::vector<std::pair<std::string, int32_t>> inputs;
+  for (std::size_t cut = 0; cut <= twoD.size(); ++cut) inputs.push_back({twoD.substr(0, cut), 1});
+  inputs.push_back({oneDBytes, Sample(oneD).count});
+  for (const auto& [bytes, count] : inputs) {
+    WriteBytes(path, bytes);
+    TGraphFileData fromMemory = Sentinel();
+    const TGraphReadStatus expected = ReadGraphBytes(bytes, count, fromMemory);
+    for (std::size_t buffer : {std::size_t{1}, std::size_t{3}, std::size_t{8}, std::size_t{13},
+                               std::size_t{100}, graphReadBufferBytes}) {
+      TGraphFileData fromFile = Sentinel();
+      ASSERT_EQ(ReadGraphFile(path, count, fromFile, buffer), expected)
+          << bytes.size() << " bytes, buffer " << buffer;
+      ASSERT_EQ(fromFile.count, fromMemory.count);
+      if (expected == TGraphReadStatus::ok || expected == TGraphReadStatus::incorrectEnd) {
+        ASSERT_EQ(GraphFileBytes(fromFile), GraphFileBytes(fromMemory))
+            << bytes.size() << " bytes, buffer " << buffer;
+      }
+    }
+  }
+}
+
 TEST(GraphFile, HostileFilesAreRefusedWithoutHarm) {
   const TGraphFileData d = Sample(small2D);  // N = 1, P = 3, L = 2
   const TLayout layout = LayoutOf(d);
@@ -438,7 +469,8 @@ TEST(GraphFile, SaveWithCompanionLeavesBothFilesOnFailure) {
   const std::string companion = CompanionPath(graph);
   EXPECT_EQ(companion, folder.File("scan.zwd"));
 
-  ASSERT_EQ(SaveGraphAndDocument(graph, d, companion, document), TGraphSaveStatus::ok);
+  std::string failure;
+  ASSERT_EQ(SaveGraphAndDocument(graph, d, companion, document, failure), TGraphSaveStatus::ok);
   EXPECT_EQ(ReadBytes(graph), GraphFileBytes(d));
   EXPECT_EQ(ReadBytes(companion), DocumentBytes(document));
 
@@ -448,23 +480,125 @@ TEST(GraphFile, SaveWithCompanionLeavesBothFilesOnFailure) {
   changed.bge[0].c = 30;
   const std::string blocked = folder.File("blocked.zwg");
   std::filesystem::create_directory(blocked);
-  EXPECT_EQ(SaveGraphAndDocument(blocked, d, companion, changed),
+  EXPECT_EQ(SaveGraphAndDocument(blocked, d, companion, changed, failure),
             TGraphSaveStatus::cannotCreateGraph);
   EXPECT_EQ(ReadBytes(companion), oldDocument);
   // A document that did not exist before is removed again.
   const std::string fresh = folder.File("fresh.zwd");
-  EXPECT_EQ(SaveGraphAndDocument(blocked, d, fresh, changed), TGraphSaveStatus::cannotCreateGraph);
+  EXPECT_EQ(SaveGraphAndDocument(blocked, d, fresh, changed, failure), TGraphSaveStatus::cannotCreateGraph);
   EXPECT_FALSE(std::filesystem::exists(fresh));
 
   // A document the file cannot hold raises before either file is touched.
   const std::string oldGraph = ReadBytes(graph);
   changed.SetTrailerText(std::string("a\0b", 3));
-  EXPECT_NE(Raised([&] { SaveGraphAndDocument(graph, d, companion, changed); })
+  EXPECT_NE(Raised([&] { SaveGraphAndDocument(graph, d, companion, changed, failure); })
                 .find("Cannot create file"),
             std::string::npos);
   EXPECT_EQ(ReadBytes(graph), oldGraph);
   EXPECT_EQ(ReadBytes(companion), oldDocument);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"blocked.zwg", "scan.zwd", "scan.zwg"}));
+}
+
+// Failed saves leave the companion as it was and nothing behind that the save created; the
+// detail line names the path and the system's reason, the message tells read, create and
+// write apart.
+TEST(GraphFile, FailedSavesKeepTheCompanionWhole) {
+  namespace fs = std::filesystem;
+  TScratchFolder folder;
+  TZWData document = BlankDocument();
+  document.SetCounts(1, 0);
+  SetForms(document.bge[0], "Acetic acid", 1, 0, {42.4}, {4.756});
+  document.bge[0].c = 20;
+  const TGraphFileData d = Sample({"1D N=1", 1, 30, 1, true, false, false, false});
+  const std::string graph = folder.File("scan.zwg"), companion = folder.File("scan.zwd");
+  const std::string blocked = folder.File("blocked.zwg");
+  fs::create_directory(blocked);
+  const std::string oldBytes = "not read back";
+  struct TCase {
+    const char* name;
+    std::function<bool()> prepare;  // false: the case cannot be made here
+    std::string graphPath;
+    TGraphSaveStatus status;
+    std::string detail;  // the reason after the path
+    std::string detailPath;
+  };
+  const std::vector<TCase> cases = {
+      {"write-only companion",
+       [&] {
+         WriteBytes(companion, oldBytes);
+         fs::permissions(companion, fs::perms::owner_write);
+         return ::access(companion.c_str(), R_OK) != 0;  // the superuser reads it all the same
+       },
+       graph, TGraphSaveStatus::cannotReadDocument, "Permission denied", companion},
+      {"companion larger than any document",
+       [&] {
+         WriteBytes(companion, oldBytes);
+         fs::resize_file(companion, maxDocumentFileBytes + 1);
+         return true;
+       },
+       graph, TGraphSaveStatus::cannotReadDocument, "larger than any document", companion},
+      {"dangling link as companion, graph path a folder",
+       [&] {
+         fs::create_symlink(folder.File("target.zwd"), companion);
+         return true;
+       },
+       blocked, TGraphSaveStatus::cannotCreateGraph, "Is a directory", blocked},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(companion);
+    fs::remove(graph);
+    if (!c.prepare()) {
+      std::printf("skipped \"%s\": running as a user who reads a mode-0200 file\n", c.name);
+      continue;
+    }
+    const bool link = fs::is_symlink(fs::symlink_status(companion));
+    const auto size = link ? 0 : fs::file_size(companion);
+    std::string failure;
+    EXPECT_EQ(SaveGraphAndDocument(c.graphPath, d, companion, document, failure), c.status);
+    EXPECT_EQ(failure, c.detailPath + ": " + c.detail);
+    EXPECT_FALSE(fs::exists(graph));
+    if (link) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(companion)));
+      EXPECT_FALSE(fs::exists(folder.File("target.zwd")));
+    } else {
+      fs::permissions(companion, fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(fs::file_size(companion), size);
+      EXPECT_EQ(ReadBytes(companion).substr(0, oldBytes.size()), oldBytes);
+    }
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"blocked.zwg", "scan.zwd"}));
+
+  // A write that fails after the graph file was created: the companion's old content back.
+  fs::remove(companion);
+  WriteBytes(companion, DocumentBytes(BlankDocument()));
+  const std::string before = ReadBytes(companion);
+  ASSERT_LT(DocumentBytes(document).size() + 100, GraphFileBytes(d).size());
+  std::string failure;
+  TGraphSaveStatus status = TGraphSaveStatus::ok;
+  {
+    const TScopedFileSizeLimit limit(DocumentBytes(document).size() + 100);
+    ASSERT_TRUE(limit.active);
+    status = SaveGraphAndDocument(graph, d, companion, document, failure);
+  }
+  EXPECT_EQ(status, TGraphSaveStatus::cannotWriteGraph);
+  EXPECT_EQ(failure, graph + ": File too large");
+  EXPECT_EQ(ReadBytes(companion), before);
+  EXPECT_FALSE(fs::exists(graph));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"blocked.zwg", "scan.zwd"}));
+
+  struct TText {
+    TGraphSaveStatus status;
+    const char* text;
+  };
+  for (const TText& t : {TText{TGraphSaveStatus::ok, ""},
+                         TText{TGraphSaveStatus::cannotReadDocument,
+                               "Error: Can't read from file\np: why"},
+                         TText{TGraphSaveStatus::cannotCreateGraph,
+                               "Error: Can't create new file\np: why"},
+                         TText{TGraphSaveStatus::cannotWriteGraph,
+                               "Error: Can't write to file\np: why"}})
+    EXPECT_EQ(GraphSaveMessage(t.status, "p: why"), t.text);
 }
 
 TEST(GraphFile, CompanionPaths) {
@@ -489,6 +623,9 @@ TEST(GraphFile, BackupNames) {
   EXPECT_EQ(NextBackupNumber(backup), 42);
   std::filesystem::remove(BackupFileName(backup, 7));
   EXPECT_EQ(NextBackupNumber(backup), 7);
+  // A backup is a pair: a companion left alone keeps its number taken.
+  WriteBytes(CompanionPath(BackupFileName(backup, 7)), "x");
+  EXPECT_EQ(NextBackupNumber(backup), 42);
 
   EXPECT_EQ(NextBackupNumber(backup, [](const std::string&) { return true; }), 0);
   std::set<std::string> asked;

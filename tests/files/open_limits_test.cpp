@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "files/allocation_counter.h"
+#include "support/allocation_counter.h"
 #include "files/database_file.h"
 #include "files/document_file.h"
 #include "files/document_records.h"

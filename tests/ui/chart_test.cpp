@@ -23,7 +23,7 @@
 #include "numerics/global.h"
 #include "support/recorders.h"
 #include "ui/chart_widget.h"
-#include "ui/main/chart_scale_dialog.h"
+#include "ui/main/chart_scale_window.h"
 #include "ui/main/main_chart.h"
 
 namespace {
@@ -503,6 +503,61 @@ TEST(ChartNumberTextTest, Patterns) {
   for (const TCase& c : cases) EXPECT_EQ(ChartNumberText(c.x, c.pattern), c.text) << c.x;
   TScopedLocale comma(',');
   EXPECT_EQ(ChartNumberText(0.5, "0.###"), "0,5");
+}
+
+// An automatic range reaches its margin beyond the data at both ends; a fixed range is
+// left as set.
+TEST(ChartWidgetTest, AutomaticMarginWidensTheDataRange) {
+  TChartWidget chart;
+  const int line = chart.AddSeries(TChartWidget::TSeriesKind::Line);
+  chart.SetSeriesData(line, {0, 10}, {-2, 6});
+  chart.SetAxisAutomaticMargin(TAxis::Bottom, 10);
+  chart.SetAxisAutomaticMargin(TAxis::Left, 5);
+  chart.SetAxisAutomatic(TAxis::Bottom, true);
+  chart.SetAxisAutomatic(TAxis::Left, true);
+  EXPECT_EQ(chart.AxisMinimum(TAxis::Bottom), -1);
+  EXPECT_EQ(chart.AxisMaximum(TAxis::Bottom), 11);
+  EXPECT_EQ(chart.AxisMinimum(TAxis::Left), -2.4);
+  EXPECT_EQ(chart.AxisMaximum(TAxis::Left), 6.4);
+  chart.SetAxisRange(TAxis::Left, 0, 1);
+  EXPECT_EQ(chart.AxisMinimum(TAxis::Left), 0);
+  EXPECT_EQ(chart.AxisMaximum(TAxis::Left), 1);
+}
+
+// Above the plot the legend lies between the title and the plot area, clear of it; hidden it
+// takes no room, and back inside it lies within the plot area.
+TEST(ChartWidgetTest, LegendAboveThePlotKeepsOffIt) {
+  auto plotTop = [](TChartWidget& chart) {
+    chart.Replot();
+    return chart.PlotArea().top();
+  };
+  TChartWidget chart;
+  chart.resize(400, 300);
+  chart.SetTitle("Title");
+  const int line = chart.AddSeries(TChartWidget::TSeriesKind::Line);
+  chart.SetSeriesTitle(line, "a series");
+  chart.SetSeriesData(line, {0, 1}, {0, 1});
+  chart.show();
+  const int withoutLegend = plotTop(chart);
+  EXPECT_TRUE(chart.LegendArea().isEmpty());
+  chart.SetLegendAbovePlot(true);
+  EXPECT_EQ(plotTop(chart), withoutLegend);
+  chart.SetLegendVisible(true);
+  const int belowLegend = plotTop(chart);
+  const QRect legend = chart.LegendArea();
+  EXPECT_FALSE(legend.isEmpty());
+  EXPECT_FALSE(legend.intersects(chart.PlotArea()));
+  EXPECT_LE(legend.bottom(), belowLegend);
+  EXPECT_GT(belowLegend, withoutLegend);
+  EXPECT_LT(legend.width(), chart.width() / 2);  // its own size, not the row's
+  chart.SetLegendVisible(false);
+  EXPECT_EQ(plotTop(chart), withoutLegend);
+  chart.SetLegendVisible(true);
+  chart.SetLegendAbovePlot(false);
+  EXPECT_EQ(plotTop(chart), withoutLegend);
+  EXPECT_TRUE(chart.PlotArea().contains(chart.LegendArea()));
+  chart.SetLegendAbovePlot(true);
+  chart.SetLegendVisible(false);  // destroyed with the row out of the layout
 }
 
 TEST(ChartWidgetTest, SeriesKindsAutomaticAxesAndOutput) {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "numerics/format.h"
-#include "ui/analysis/fm_graph.h"
+#include "ui/analysis/parameter_scan_window.h"
 #include "ui/chart_widget.h"
-#include "ui/main/fm_memo.h"
 #include "ui/main/number_text.h"
+#include "ui/main/report_window.h"
 #include "ui_fixtures.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/main/form_add_edit.h"
-#include "ui/main/form_db_pick.h"
+#include "ui/main/add_edit_window.h"
+#include "ui/main/database_window.h"
 #include "ui_fixtures.h"
 
 class TDialogScriptTest : public TMainWindowTest {

@@ -18,7 +18,7 @@
 
 #include "files/text_export.h"
 #include "numerics/format.h"
-#include "ui/main/form_ep_mode.h"
+#include "ui/main/export_print_mode_window.h"
 #include "ui/main/main_chart.h"
 #include "ui/main/print_document.h"
 #include "ui_fixtures.h"

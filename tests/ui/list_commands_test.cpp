@@ -12,10 +12,10 @@
 
 #include "dialog_script.h"
 #include "model/names.h"
-#include "ui/analysis/fm_amp.h"
-#include "ui/analysis/fm_bc.h"
-#include "ui/analysis/fm_complex.h"
-#include "ui/analysis/fm_graph.h"
+#include "ui/analysis/amplitudes_window.h"
+#include "ui/analysis/buffer_capacity_window.h"
+#include "ui/analysis/complexation_window.h"
+#include "ui/analysis/parameter_scan_window.h"
 
 namespace {
 

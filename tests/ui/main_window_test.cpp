@@ -26,7 +26,7 @@
 #include "engine/calculate_document.h"
 #include "model/calculator.h"
 #include "numerics/errors.h"
-#include "ui/main/about_box.h"
+#include "ui/main/about_window.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_chart.h"
 #include "ui_fixtures.h"
@@ -411,6 +411,25 @@ TEST_F(TMainWindowTest, AnEngineExceptionIsShownAndCountsAsAFailedCalculation) {
   EXPECT_TRUE(form->ActionCalculate->isEnabled());
   EXPECT_FALSE(form->ActionExport->isEnabled());
   EXPECT_EQ(form->ListViewB->topLevelItemCount(), 2);  // the inputs are painted again
+  EXPECT_EQ(form->ListViewB->topLevelItem(0)->text(2), "");
+}
+
+// A BGE of 1e30 mM ends in a pH of -INF: a failed calculation with its message, nothing shown
+// or exported as a result.
+TEST_F(TMainWindowTest, ANonFiniteStateIsAFailedCalculation) {
+  Load(AcetateDocument());
+  for (TConstituentB& b : ZWData.bge.items) b.c = 1e30;
+  form->ActionCalculate->trigger();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].kind, TBoxKind::Error);
+  EXPECT_NE(messages.boxes[0].text.find("BGE calculation error: the pH is not a finite number"),
+            std::string::npos)
+      << messages.boxes[0].text;
+  EXPECT_FALSE(ZWGlobal.ResultsValid);
+  EXPECT_TRUE(form->ActionCalculate->isEnabled());
+  EXPECT_FALSE(form->ActionExport->isEnabled());
+  EXPECT_FALSE(form->ActionPrint->isEnabled());
+  EXPECT_EQ(form->ValueListEditorSP->item(0, 1)->text(), "");
   EXPECT_EQ(form->ListViewB->topLevelItem(0)->text(2), "");
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "numerics/format.h"
-#include "ui/main/fm_mic.h"
+#include "ui/main/micellar_window.h"
 #include "ui/main/number_text.h"
 #include "ui_fixtures.h"
 

@@ -15,7 +15,7 @@
 #include "engine/calculate_document.h"
 #include "numerics/format.h"
 #include "ui/chart_widget.h"
-#include "ui/main/fm_memo.h"
+#include "ui/main/report_window.h"
 #include "ui_fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/calculate_document.h"
 #include "ui/main/application.h"
-#include "ui/main/chart_scale_dialog.h"
+#include "ui/main/chart_scale_window.h"
 #include "ui/main/exception_display.h"
 
 int main(int argc, char** argv) {

@@ -22,8 +22,8 @@
 #include "model/model_fixtures.h"
 #include "numerics/global.h"
 #include "support/recorders.h"
-#include "ui/main/form_main.h"
 #include "ui/main/main_dialogs.h"
+#include "ui/main/main_window.h"
 #include "ui/main/run_parameter_editor.h"
 
 // Answers the window's questions from queues and records what was asked; an empty queue

@@ -6,7 +6,7 @@
 
 #include "model/document.h"
 #include "numerics/global.h"
-#include "ui/main/chart_scale_dialog.h"
+#include "ui/main/chart_scale_window.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QLabel>
 
-#include "ui/analysis/fm_amp.h"
-#include "ui/analysis/fm_complex.h"
-#include "ui/main/fm_memo.h"
-#include "ui/main/fm_mic.h"
-#include "ui/main/form_main.h"
+#include "ui/analysis/amplitudes_window.h"
+#include "ui/analysis/complexation_window.h"
+#include "ui/main/main_window.h"
+#include "ui/main/micellar_window.h"
+#include "ui/main/report_window.h"
 
 bool TMainCalcSettings::MicellarMode() const { return form.cbMic->isChecked(); }
 TCalcResults& TMainCalcSettings::Results() { return form.results; }

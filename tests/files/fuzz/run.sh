@@ -24,7 +24,7 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
     -DZW_BUILD_FUZZERS=ON -DZW_BUILD_TESTS=OFF -DZW_BUILD_BENCH=OFF -DZW_BUILD_GUI=OFF \
     "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" "$@"
 fi
-targets=(fuzz_document fuzz_binary10 fuzz_ini fuzz_database fuzz_graph fuzz_open)
+targets=(fuzz_document fuzz_binary10 fuzz_ini fuzz_database fuzz_graph fuzz_graph_file fuzz_open)
 cmake --build "$dir" --target "${targets[@]}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
