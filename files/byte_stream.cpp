@@ -63,14 +63,28 @@ void TByteWriter::Double(double value) {
   bytes.append(b, 8);
 }
 
+void TByteWriter::FiniteDouble(double value, const std::string& what,
+                               const std::string& failureText) {
+  if (!std::isfinite(value))
+    RaiseError(failureText + "\n" + what + " is not a finite number, which cannot be stored.");
+  Double(value);
+}
+
+std::string UnstorableTextMessage(const std::string& value, const std::string& what) {
+  std::string encoded;
+  if (value.find('\0') != std::string::npos)
+    return what + " contains a NUL character, which cannot be stored.";
+  if (!EncodeWindows1252(value, encoded))
+    return what + " '" + (IsValidUtf8(value) ? value : std::string("?")) +
+           "' contains characters that cannot be stored in the file (Windows-1252).";
+  return {};
+}
+
 void TByteWriter::Text(const std::string& value, const std::string& what,
                        const std::string& failureText) {
   std::string encoded;
-  if (value.find('\0') != std::string::npos)
-    RaiseError(failureText + "\n" + what + " contains a NUL character, which cannot be stored.");
-  if (!EncodeWindows1252(value, encoded))
-    RaiseError(failureText + "\n" + what + " '" + (IsValidUtf8(value) ? value : std::string("?")) +
-               "' contains characters that cannot be stored in the file (Windows-1252).");
+  if (!EncodeWindows1252(value, encoded) || value.find('\0') != std::string::npos)
+    RaiseError(failureText + "\n" + UnstorableTextMessage(value, what));
   bytes += encoded;
   bytes += '\0';
 }

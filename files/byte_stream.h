@@ -37,6 +37,9 @@ class TByteWriter {
   void Byte(uint8_t value) { bytes += static_cast<char>(value); }
   void Int32(int32_t value);
   void Double(double value);
+  // A double that the readers accept: a NaN or an infinity raises TZWError(failureText + "\n"
+  // + a sentence naming `what`), since a file holding one could not be opened again.
+  void FiniteDouble(double value, const std::string& what, const std::string& failureText);
   // The text in Windows-1252 and one NUL. A text that is not UTF-8, that holds a character
   // the code page lacks, or that holds a NUL (which would end it early in the file) raises
   // TZWError(failureText + "\n" + a sentence naming `what` and the text).
@@ -49,6 +52,12 @@ class TByteWriter {
  private:
   std::string bytes;
 };
+
+// The sentence that refuses a text that the files cannot hold (not UTF-8, a character that
+// Windows-1252 lacks, or a NUL), naming it as `what` ("The name"); empty for a text that can be
+// stored. The writers raise it after their failure text; the dialogs show it where a name is
+// typed, so that nothing is accepted that could not be saved.
+std::string UnstorableTextMessage(const std::string& value, const std::string& what);
 
 // The product name upper-cased; the magic of the document and database files.
 inline constexpr std::string_view productMagic = "ZONEWRIGHT";

@@ -39,6 +39,7 @@ std::string DatabaseBytes(const TDBC& database) {
   w.Double(databaseVersion);
   w.Int32(database.Count());
   for (const TConstituent& c : database.items) WriteConstituentRecord(w, c, cannotCreate);
+  CheckFileSize(w, "The database", cannotCreate);
   return w.Bytes();
 }
 

@@ -14,8 +14,10 @@ std::string DatabasePath();
 void SetDatabasePath(const std::string& path);
 
 // Writes the database into its file, replacing it (TDBC::Save). Raises TZWError("Cannot
-// create database file\n" + the path and the system's reason) when the file cannot be written, and the same text followed by a
-// line naming it for a name that the file cannot hold; an existing file is then unchanged.
+// create database file\n" + the path and the system's reason) when the file cannot be
+// written, and the same text followed by a line naming the field for anything LoadDatabase
+// would refuse (a name the file cannot hold, a number that is not finite, a charge count
+// outside 0..4, a file too large); an existing file is then unchanged.
 void SaveDatabase(const TDBC& database);
 void SaveDatabase(const TDBC& database, const std::string& path);
 

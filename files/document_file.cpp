@@ -54,26 +54,43 @@ int Refuse(TZWData& document, const std::string& message) {
   return 1;
 }
 
+// Refuses, as the writers of the records do, the two ranged fields the reader checks.
+void CheckRanges(const TZWData& d) {
+  if (d.eofMode < TZWData::eofNone || d.eofMode > TZWData::eofMobilityGiven)
+    RaiseError(std::string(cannotCreate) + "\nThe EOF mode (" + std::to_string(d.eofMode) +
+               ") is not 0, 1 or 2, which cannot be stored.");
+  const int32_t signal = d.GetDisplaySignal();
+  if (signal < 0 || signal > d.bge.Count() + 1)
+    RaiseError(std::string(cannotCreate) + "\nThe displayed signal (" + std::to_string(signal) +
+               ") names no signal of the document, which cannot be stored.");
+}
+
 }  // namespace
 
 std::string DocumentBytes(const TZWData& d) {
+  CheckRanges(d);
   TByteWriter w;
   w.Raw(productMagic);
   w.Byte(0);
   w.Double(documentVersion);
-  w.Double(d.totalLength);
-  w.Double(d.detectorLength);
-  w.Double(d.voltage);
+  w.FiniteDouble(d.totalLength, "The total capillary length", cannotCreate);
+  w.FiniteDouble(d.detectorLength, "The capillary length to detector", cannotCreate);
+  w.FiniteDouble(d.voltage, "The voltage", cannotCreate);
   w.Int32(d.eofMode);  // the 8-bit mode, sign-extended
-  w.Double(d.eofValue);
+  w.FiniteDouble(d.eofValue, "The EOF value", cannotCreate);
   WriteConstituentLists(w, d, cannotCreate);
   w.Byte(d.isCorrection ? 1 : 0);
   w.Int32(d.GetDisplaySignal());
   const TChartScale& s = d.chartScale;
-  for (double v : {s.timeStart, s.timeEnd, s.condStart, s.condEnd, s.directStart, s.directEnd,
-                   s.uvStart, s.uvEnd})
-    w.Double(v);
+  const std::pair<double, const char*> scale[] = {
+      {s.timeStart, "time axis start"},          {s.timeEnd, "time axis end"},
+      {s.condStart, "conductivity axis start"},  {s.condEnd, "conductivity axis end"},
+      {s.directStart, "direct UV axis start"},   {s.directEnd, "direct UV axis end"},
+      {s.uvStart, "indirect UV axis start"},     {s.uvEnd, "indirect UV axis end"}};
+  for (const auto& [value, what] : scale)
+    w.FiniteDouble(value, std::string("The chart's ") + what, cannotCreate);
   w.Text(d.trailerText, "The trailing text", cannotCreate);
+  CheckFileSize(w, "The document", cannotCreate);
   return w.Bytes();
 }
 

@@ -12,8 +12,10 @@
 // Writes the document into the file, replacing it (TZWData::SaveToFile; files/file_access.h
 // says how links and write-protected files are treated). Raises TZWError("Cannot create
 // file\n" + the path and the system's reason) when the file cannot be written, and "Cannot
-// create file" followed by a line naming it for a text that the file cannot hold. The
-// document and any existing file are unchanged when it raises.
+// create file" followed by a line naming the field for anything LoadDocument would refuse
+// (a text the file cannot hold, a number that is not finite, a count or a mode out of its
+// range, a file too large), so that every file it writes opens again. The document and any
+// existing file are unchanged when it raises.
 void SaveDocument(const TZWData& document, const std::string& fileName);
 
 // Reads the file into the document (TZWData::LoadFromFile): 0 when the document now holds the
@@ -26,7 +28,7 @@ void SaveDocument(const TZWData& document, const std::string& fileName);
 // out of memory, is an invalid file too.
 int LoadDocument(TZWData& document, const std::string& fileName);
 
-// The bytes SaveDocument writes; raises as SaveDocument does for a text the file cannot hold.
+// The bytes SaveDocument writes; raises as SaveDocument does for what the file cannot hold.
 std::string DocumentBytes(const TZWData& document);
 // What LoadDocument does with the file's bytes; fileName is used only in the importer's texts.
 int LoadDocumentBytes(TZWData& document, std::string_view bytes, const std::string& fileName);

@@ -58,26 +58,69 @@ bool ReadConstituentLists(TByteReader& reader, TZWData& document) {
   return true;
 }
 
+namespace {
+
+void CheckChargeStateCount(int32_t n, const std::string& what, const std::string& failureText) {
+  if (n < 0 || n > 4)
+    RaiseError(failureText + "\n" + what + " (" + std::to_string(n) +
+               ") is outside 0 to 4, which cannot be stored.");
+}
+
+void CheckRecordCount(int32_t n, int32_t maxCount, const std::string& what,
+                      const std::string& failureText) {
+  if (n > maxCount)
+    RaiseError(failureText + "\n" + what + " (" + std::to_string(n) + ") is above " +
+               std::to_string(maxCount) + ", more than the file may hold.");
+}
+
+}  // namespace
+
 void WriteConstituentRecord(TByteWriter& writer, const TConstituent& constituent,
                             const std::string& failureText) {
-  writer.Text(constituent.name, "The name", failureText);
+  const std::string& name = constituent.name;
+  writer.Text(name, "The name", failureText);
+  CheckChargeStateCount(constituent.nNeg, "The number of negative charge states of " + name,
+                        failureText);
+  CheckChargeStateCount(constituent.nPos, "The number of positive charge states of " + name,
+                        failureText);
   writer.Int32(constituent.nNeg);
   writer.Int32(constituent.nPos);
   const int32_t forms = constituent.nNeg + constituent.nPos;
-  for (int32_t p = 0; p < forms; ++p) writer.Double(At(constituent.u, p));
-  for (int32_t p = 0; p < forms; ++p) writer.Double(At(constituent.pKa, p));
+  for (int32_t p = 0; p < forms; ++p)
+    writer.FiniteDouble(At(constituent.u, p),
+                        "The mobility of " + name + " (charge " +
+                            SignedCharge(constituent.ChargeAt(p)) + ")",
+                        failureText);
+  for (int32_t p = 0; p < forms; ++p)
+    writer.FiniteDouble(At(constituent.pKa, p),
+                        "The pKa of " + name + " (charge " +
+                            SignedCharge(constituent.ChargeAt(p)) + ")",
+                        failureText);
 }
 
 void WriteConstituentLists(TByteWriter& writer, const TZWData& document,
                            const std::string& failureText) {
+  CheckRecordCount(document.bge.Count(), maxBGECount, "The number of BGE constituents",
+                   failureText);
+  CheckRecordCount(document.analytes.Count(), maxAnalyteCount, "The number of analytes",
+                   failureText);
   writer.Int32(document.bge.Count());
   for (const TConstituentB& b : document.bge.items) {
     WriteConstituentRecord(writer, b, failureText);
-    writer.Double(b.c);
+    writer.FiniteDouble(b.c, "The concentration of " + b.name, failureText);
   }
   writer.Int32(document.analytes.Count());
   for (const TConstituentA& a : document.analytes.items) {
     WriteConstituentRecord(writer, a, failureText);
     writer.Text(a.amount, "The amount of " + a.name, failureText);
   }
+}
+
+void CheckFileSize(const TByteWriter& writer, const std::string& what,
+                   const std::string& failureText) {
+  const std::size_t size = writer.Bytes().size();
+  if (size > maxDocumentFileBytes)
+    RaiseError(failureText + "\n" + what + " would take " + std::to_string(size) +
+               " bytes, more than the " + std::to_string(maxDocumentFileBytes) +
+               " bytes that are read back.");
 }

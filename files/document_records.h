@@ -46,8 +46,15 @@ bool ReadConstituentRecord(TByteReader& reader, TConstituent& constituent);
 // nBGE and its records, nAnalytes and theirs, into a document that has no constituents yet.
 bool ReadConstituentLists(TByteReader& reader, TZWData& document);
 
-// The writers raise TZWError(failureText + "\n" + reason) for a text that the file cannot hold.
+// The writers raise TZWError(failureText + "\n" + a sentence naming the field) for whatever
+// the readers above would refuse: a text the file cannot hold, a number that is not finite, a
+// charge count outside 0..4 or a count above the document's limit.
 void WriteConstituentRecord(TByteWriter& writer, const TConstituent& constituent,
                             const std::string& failureText);
 void WriteConstituentLists(TByteWriter& writer, const TZWData& document,
                            const std::string& failureText);
+
+// Raises as the writers do when the bytes written exceed maxDocumentFileBytes, which the
+// readers refuse to read; `what` names the file's content ("The document").
+void CheckFileSize(const TByteWriter& writer, const std::string& what,
+                   const std::string& failureText);

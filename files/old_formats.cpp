@@ -22,19 +22,27 @@ int Refuse(TZWData& document, const std::string& message) {
   return 1;
 }
 
+// The marker time that an older file's unset EOF value stands for, min.
+constexpr double defaultMarkerTime = 30.0;
+
 // ---- Binary version 1.0 ----------------------------------------------------------------
 
 // Everything after the version, into a blank document. Version 1.0 has an EOF flag instead of
 // a mode, no direct signal (its displayed signal k >= 1 is the indirect signal of BGE
-// constituent k - 1) and no direct-signal axis. A marker time that is not positive has no
-// meaning (the conversion into a mobility would divide by it), so the file is bad.
+// constituent k - 1) and no direct-signal axis. A marker time that is given but not positive
+// has no meaning (the conversion into a mobility would divide by it), so the file is bad.
+// Without the flag the value is unused: one that could not serve as a marker time becomes the
+// default 30 min, as an unset marker time of the text formats does.
 bool ReadVersion10Body(TByteReader& reader, TZWData& d) {
   uint8_t eofFlag, correction;
   int32_t signal;
   if (!reader.FiniteDouble(d.totalLength) || !reader.FiniteDouble(d.detectorLength) ||
       !reader.FiniteDouble(d.voltage))
     return false;
-  if (!reader.Byte(eofFlag) || !reader.FiniteDouble(d.eofValue) || !(d.eofValue > 0)) return false;
+  if (!reader.Byte(eofFlag) || !reader.Double(d.eofValue)) return false;
+  const bool markerTimeUsable = std::isfinite(d.eofValue) && d.eofValue > 0;
+  if (eofFlag != 0 && !markerTimeUsable) return false;
+  if (!markerTimeUsable) d.eofValue = defaultMarkerTime;
   d.eofMode = eofFlag != 0 ? TZWData::eofMarkerTimeGiven : TZWData::eofNone;
   if (!ReadConstituentLists(reader, d)) return false;
   if (!reader.Byte(correction) || correction > 1) return false;
@@ -164,7 +172,7 @@ void ImportText(const TIniFile& ini, const std::string& fileName, TZWData& d) {
   d.detectorLength = *detector;
   d.voltage = detElectrode != 0 ? std::fabs(*voltage) : -std::fabs(*voltage);
   d.eofMode = eof != 0 ? TZWData::eofMarkerTimeGiven : TZWData::eofNone;
-  d.eofValue = *markerTime == 0 ? 30.0 : *markerTime;
+  d.eofValue = *markerTime == 0 ? defaultMarkerTime : *markerTime;
 
   if (!ini.SectionExists("eggraph")) Reject(missingSection);
   const auto xMin = ini.ReadFloat("eggraph", "xmin"), xMax = ini.ReadFloat("eggraph", "xmax");

@@ -170,6 +170,38 @@ TEST_F(DatabaseFileTest, FailedSaveRaisesAndKeepsTheOldFile) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"Zonewright.dbc"});
 }
 
+// The database reader refuses what the document reader refuses in a record, so its writer
+// refuses it too, naming the field, and the old file stays.
+TEST_F(DatabaseFileTest, TheWriterRefusesRecordsTheReaderWouldRefuse) {
+  const std::string path = folder.File("Zonewright.dbc");
+  SaveDatabase(SampleDatabase(), path);
+  const std::string before = ReadBytes(path);
+  const struct {
+    const char* message;
+    void (*change)(TDBC&);
+  } cases[] = {
+      {"The mobility of Phosphoric acid (charge -2) is not a finite number",
+       [](TDBC& db) { db[1].u[1] = std::numeric_limits<double>::infinity(); }},
+      {"The pKa of Acetic acid (charge -1) is not a finite number",
+       [](TDBC& db) { db[0].pKa[0] = std::numeric_limits<double>::quiet_NaN(); }},
+      {"The number of positive charge states of Acetic acid (5) is outside 0 to 4",
+       [](TDBC& db) { db[0].SetNPos(5); }},
+  };
+  for (const auto& c : cases) {
+    TDBC db = SampleDatabase();
+    c.change(db);
+    std::string text;
+    try {
+      SaveDatabase(db, path);
+    } catch (const TZWError& e) {
+      text = e.what();
+    }
+    EXPECT_EQ(text.substr(0, 28), "Cannot create database file\n") << c.message;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    EXPECT_EQ(ReadBytes(path), before) << c.message;
+  }
+}
+
 TEST_F(DatabaseFileTest, TheFileLivesBesideTheExecutableWhateverTheCurrentFolder) {
   const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe");
   EXPECT_EQ(ExecutableFolder(), exe.parent_path().string());

@@ -7,10 +7,12 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "files/document_file.h"
+#include "files/document_records.h"
 #include "files/file_test_support.h"
 #include "numerics/errors.h"
 #include "support/recorders.h"
@@ -108,8 +110,6 @@ TEST_F(DocumentFileTest, EofModeIsASignExtendedInt32) {
   TZWData d = BlankDocument();
   d.eofMode = 2;
   EXPECT_EQ(DocumentBytes(d).substr(43, 4), std::string("\x02\x00\x00\x00", 4));
-  d.eofMode = -1;
-  EXPECT_EQ(DocumentBytes(d).substr(43, 4), std::string("\xFF\xFF\xFF\xFF", 4));
 }
 
 TEST_F(DocumentFileTest, SaveAndLoadGiveBackEveryStoredMemberExactly) {
@@ -297,6 +297,84 @@ TEST_F(DocumentFileTest, TextsTheFileCannotHoldAreRefusedBeforeAnythingIsWritten
     EXPECT_EQ(ReadBytes(path), before) << what;
   }
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.zwd"});
+}
+
+// Every field the reader checks: the writer refuses a value the reader would refuse, with a
+// message that names the field, before the file is touched; a value at the edge of what the
+// reader takes is written and opens again.
+TEST_F(DocumentFileTest, TheWriterRefusesWhatTheReaderWouldRefuse) {
+  const std::string path = folder.File("doc.zwd");
+  SaveDocument(SampleDocument(), path);
+  const std::string before = ReadBytes(path);
+  using TChange = std::function<void(TZWData&)>;
+  const auto scale = [](double TChartScale::*field, double v) {
+    return TChange([=](TZWData& d) { d.chartScale.*field = v; });
+  };
+  const struct {
+    const char* field;  // what the message names
+    TChange change;
+  } refused[] = {
+      {"The total capillary length", [](TZWData& d) { d.totalLength = nan; }},
+      {"The capillary length to detector", [](TZWData& d) { d.detectorLength = inf; }},
+      {"The voltage", [](TZWData& d) { d.voltage = -inf; }},
+      {"The EOF value", [](TZWData& d) { d.eofValue = nan; }},
+      {"The EOF value", [](TZWData& d) { d.eofMode = TZWData::eofNone; d.eofValue = inf; }},
+      {"The EOF mode (3)", [](TZWData& d) { d.eofMode = 3; }},
+      {"The EOF mode (-1)", [](TZWData& d) { d.eofMode = -1; }},
+      {"The mobility of Acetic acid (charge -1)", [](TZWData& d) { d.bge[0].u[0] = nan; }},
+      {"The pKa of Ampholyte (charge +2)", [](TZWData& d) { d.bge[1].pKa[2] = inf; }},
+      {"The concentration of Ampholyte", [](TZWData& d) { d.bge[1].c = nan; }},
+      {"The mobility of Potassium (charge +1)", [](TZWData& d) { d.analytes[1].u[0] = -inf; }},
+      {"The pKa of Potassium (charge +1)", [](TZWData& d) { d.analytes[1].pKa[0] = nan; }},
+      {"The number of negative charge states of Acetic acid (5)",
+       [](TZWData& d) { d.bge[0].SetNNeg(5); }},
+      {"The number of positive charge states of Potassium (7)",
+       [](TZWData& d) { d.analytes[1].SetNPos(7); }},
+      {"The number of BGE constituents (1001)", [](TZWData& d) { d.SetCounts(1001, 2); }},
+      {"The number of analytes (10001)", [](TZWData& d) { d.SetCounts(0, 10001); }},
+      {"The displayed signal (4)", [](TZWData& d) { d.displaySignal = 4; }},
+      {"The displayed signal (-1)", [](TZWData& d) { d.displaySignal = -1; }},
+      {"The chart's time axis start", scale(&TChartScale::timeStart, nan)},
+      {"The chart's time axis end", scale(&TChartScale::timeEnd, inf)},
+      {"The chart's conductivity axis start", scale(&TChartScale::condStart, nan)},
+      {"The chart's conductivity axis end", scale(&TChartScale::condEnd, -inf)},
+      {"The chart's direct UV axis start", scale(&TChartScale::directStart, nan)},
+      {"The chart's direct UV axis end", scale(&TChartScale::directEnd, nan)},
+      {"The chart's indirect UV axis start", scale(&TChartScale::uvStart, inf)},
+      {"The chart's indirect UV axis end", scale(&TChartScale::uvEnd, nan)},
+      {"The document would take",
+       [](TZWData& d) { d.trailerText.assign(maxDocumentFileBytes, 'x'); }},
+  };
+  for (const auto& [field, change] : refused) {
+    TZWData d = SampleDocument();
+    change(d);
+    std::string text;
+    try {
+      SaveDocument(d, path);
+    } catch (const TZWError& e) {
+      text = e.what();
+    }
+    EXPECT_EQ(text.substr(0, 19 + std::strlen(field)), "Cannot create file\n" + std::string(field))
+        << text;
+    EXPECT_EQ(ReadBytes(path), before) << field;
+  }
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"doc.zwd"});
+
+  const std::vector<std::pair<std::string, TChange>> accepted = {
+      {"largest numbers", [](TZWData& d) { d.totalLength = DBL_MAX; d.bge[0].c = -DBL_MAX; }},
+      {"EOF mode none with a marker time of 0", [](TZWData& d) { d.eofMode = 0; d.eofValue = 0; }},
+      {"signal nBGE + 1", [](TZWData& d) { d.displaySignal = 3; }},
+      {"four charge states each way", [](TZWData& d) { d.bge[0].SetNNeg(4); d.bge[0].SetNPos(4); }},
+      {"largest counts", [](TZWData& d) { d.SetCounts(maxBGECount, 20); }},
+  };
+  for (const auto& [what, change] : accepted) {
+    TZWData d = SampleDocument();
+    change(d);
+    SaveDocument(d, path);
+    TZWData loaded;
+    ASSERT_EQ(LoadDocument(loaded, path), 0) << what;
+    EXPECT_EQ(DocumentBytes(loaded), ReadBytes(path)) << what;
+  }
 }
 
 TEST_F(DocumentFileTest, FailedWriteLeavesTheOldFileByteForByte) {

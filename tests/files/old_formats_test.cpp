@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 
 #include "files/document_file.h"
 #include "files/file_test_support.h"
@@ -94,7 +95,8 @@ TEST_F(OldFormatsTest, Version10BadFilesAreRefused) {
       {"signal beyond the BGE", Version10Layout(3).bytes},
       {"negative signal", Version10Layout(-1).bytes},
       {"marker time 0", Version10Layout(1, 1, 0.0).bytes},
-      {"negative marker time", Version10Layout(1, 0, -2.0).bytes},
+      {"negative marker time", Version10Layout(1, 1, -2.0).bytes},
+      {"marker time -0", Version10Layout(1, 7, -0.0).bytes},
   };
   const TLayout l = Version10Layout();
   std::string b = l.bytes;
@@ -112,6 +114,28 @@ TEST_F(OldFormatsTest, Version10BadFilesAreRefused) {
     EXPECT_EQ(Import(bytes, d), 1) << what;
     EXPECT_EQ(LastBox(), "Invalid file\n") << what;
     ExpectBlank(d, what);
+  }
+}
+
+// Without the EOF flag the value is unused: one that is no marker time opens as the default
+// 30 min (as eofmarkertime=0 of the text formats does); a usable one is kept as it is.
+TEST_F(OldFormatsTest, Version10WithoutEofOpensWhateverItsUnusedValue) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double stored, opened;
+  } cases[] = {{0.0, 30.0},  {-0.0, 30.0}, {-2.0, 30.0}, {-inf, 30.0}, {inf, 30.0},
+               {std::numeric_limits<double>::quiet_NaN(), 30.0},     {5.0, 5.0},
+               {1e-300, 1e-300}};
+  for (const auto& c : cases) {
+    TZWData d;
+    ASSERT_EQ(Import(Version10Layout(1, 0, c.stored).bytes, d), 0) << c.stored << " " << LastBox();
+    EXPECT_EQ(d.eofMode, TZWData::eofNone) << c.stored;
+    EXPECT_EQ(d.eofValue, c.opened) << c.stored;
+    EXPECT_TRUE(d.Validate(false, false).empty()) << c.stored;
+    // It saves as a current document that opens again with the same value.
+    TZWData reopened;
+    ASSERT_EQ(LoadDocumentBytes(reopened, DocumentBytes(d), path), 0) << c.stored;
+    EXPECT_EQ(reopened.eofValue, c.opened) << c.stored;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "dialog_script.h"
+#include "numerics/errors.h"
 #include "ui/main/exception_display.h"
 
 namespace {
@@ -222,6 +223,50 @@ TEST_F(TAddEditTest, AcceptChecksStageByStageWithTheirMessages) {
     else
       EXPECT_EQ(messages.boxes[0].text, c.box);
   }
+}
+
+// A name that the files cannot hold is refused where it is typed, for every kind and by
+// either way of accepting, in the words the save would use; nothing is written.
+TEST_F(TAddEditTest, ANameTheFilesCannotHoldIsRefusedOnAccept) {
+  const QString name = QString::fromUtf8("\xCE\xB2-Alanine ");
+  const std::string sentence =
+      "The name '\xCE\xB2-Alanine' contains characters that cannot be stored in the file "
+      "(Windows-1252).";
+  // The save refuses the same name with the same sentence.
+  TZWData d = AcetateDocument();
+  d.bge[0].name = "\xCE\xB2-Alanine";
+  try {
+    SaveDocument(d, Path("refused.zwd"));
+    ADD_FAILURE() << "saved";
+  } catch (const TZWError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot create file\n" + sentence);
+  }
+  const std::map<int, QString> values = {{0, name}, {MobilityRow(1), "30"}, {PKaRow(1), "9"}};
+  for (const TKind kind : {analyte, bge, database})
+    for (const bool edit : {false, true})
+      for (const bool enter : {false, true}) {
+        SCOPED_TRACE(std::to_string(kind) + (edit ? " edit" : " add") + (enter ? " Enter" : ""));
+        messages.boxes.clear();
+        ResetLists();
+        const int result = Run(kind, edit, 0, [&] {
+          std::map<int, QString> rows = values;
+          if (kind != database) rows[1] = kind == bge ? "5" : "M";
+          Fill(rows);
+          if (enter)
+            QTest::keyClick(Grid()->TextField(0), Qt::Key_Return);
+          else
+            (edit ? addEdit->BitBtnEdit : addEdit->BitBtnAdd)->click();
+          EXPECT_TRUE(Grid()->Value(0) == name);  // the dialog stays with the typed name
+        });
+        EXPECT_EQ(result, QDialog::Rejected);
+        ASSERT_EQ(messages.boxes.size(), 1u);
+        EXPECT_EQ(messages.boxes[0].text, sentence + "\n");
+        const int last = edit ? 0 : 1;
+        const std::string written = kind == analyte ? analyteList[last].name
+                                    : kind == bge   ? bgeList[last].name
+                                                    : dbList[edit ? 0 : dbList.Count() - 1].name;
+        EXPECT_EQ(written.find("Alanine"), std::string::npos) << written;
+      }
 }
 
 TEST_F(TAddEditTest, AcceptedInputIsWrittenIntoTheElementInPlace) {

@@ -3,10 +3,12 @@
 // and recalculation rule, and the openers of the other windows with their conditions.
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "dialog_script.h"
 #include "model/names.h"
@@ -215,6 +217,42 @@ TEST_F(TListCommandsTest, InsertDeleteAndDoubleClickRunTheCommands) {
   EXPECT_EQ(ZWData.analytes.Count(), 1);
   emit form->ListViewA->itemDoubleClicked(form->ListViewA->topLevelItem(0), 0);
   EXPECT_EQ(dialogs.executed.size(), 2u);
+}
+
+// The repaint after a list command leaves the keyboard with the list: Delete and the arrow
+// keys go on working on the row that the command left current, in both lists.
+TEST_F(TListCommandsTest, AListKeepsTheFocusAndItsCurrentRowThroughDeleteAndMoves) {
+  TZWData d = AcetateDocument();
+  d.AddBGE(BgeConstituent("Magnesium", 0, 2, {28, 55}, {16, 12}, 1));
+  d.AddBGE(BgeConstituent("Lithium", 0, 1, {40.1}, {16}, 1));
+  d.SetCounts(4, 3);
+  d.analytes[2] = Make<TConstituentA>("Cesium", 0, 1, {80}, {16});
+  d.analytes[2].SetBGECount(4);
+  Load(d);
+  ShowActive();
+  for (QTreeWidget* list : {form->ListViewB, form->ListViewA}) {
+    SCOPED_TRACE(list->objectName().toStdString());
+    const std::size_t count = ListNames(list).size();
+    list->setFocus();
+    Select(list, 0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->indexOfTopLevelItem(list->currentItem()), 0);
+    EXPECT_EQ(SelectedRow(list), 0);
+    // The arrow keys move from the current row, and Delete removes the row they reach.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(list), 1);
+    const std::string second = list->topLevelItem(1)->text(0).toStdString();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    const std::vector<std::string> left = ListNames(list);
+    EXPECT_EQ(left.size(), count - 2);
+    EXPECT_EQ(std::count(left.begin(), left.end(), second), 0);
+    // Move up keeps the focus in the list too.
+    Select(list, 0);
+    (list == form->ListViewB ? form->ActionMoveUpB : form->ActionMoveUpA)->trigger();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+  }
 }
 
 TEST_F(TListCommandsTest, EachColumnSortsInTurnBothWaysAndRecalculatesOnlyShownResults) {

@@ -10,10 +10,15 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstring>
@@ -229,6 +234,35 @@ TEST_F(TMainWindowTest, SaveAndSaveAsWriteTheDocumentAndClearModified) {
   ASSERT_EQ(LoadDocument(read, Path("saved.zwd")), 0);
   EXPECT_EQ(read.totalLength, 95);
   EXPECT_TRUE(messages.boxes.empty());
+}
+
+// Save As starts with the document's name as a current document, in the document's folder.
+TEST_F(TMainWindowTest, SaveAsStartsWithTheDocumentsName) {
+  StartBlank();
+  form->ActionSaveAs->trigger();
+  ZWGlobal.Modified = true;
+  form->ActionSave->trigger();  // untitled: Save As
+  ZWGlobal.Modified = false;
+  ASSERT_TRUE(QFile::copy(ZW_TEST_DATA "/files/document-v40.zwd", QPath("old.ini")));
+  const struct {
+    const char* file;
+    const char* name;
+  } opened[] = {{"buffer.zwd", "buffer.zwd"}, {"old.ini", "old.zwd"}, {"a.b.zwd", "a.b.zwd"}};
+  SaveAs(AcetateDocument(), "buffer.zwd");
+  SaveAs(AcetateDocument(), "a.b.zwd");
+  for (const auto& o : opened) {
+    form->ActionOpenAccept(QPath(o.file));
+    ASSERT_EQ(ZWGlobal.FileName, Path(o.file));
+    form->ActionSaveAs->trigger();
+  }
+  std::vector<std::string> names;
+  for (const TFileDialogRequest& request : dialogs.fileDialogs) {
+    names.push_back(request.fileName.toStdString());
+    EXPECT_EQ(request.title, "Save As");
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Untitled.zwd", "Untitled.zwd", "buffer.zwd",
+                                             "old.zwd", "a.b.zwd"}));
+  EXPECT_EQ(dialogs.fileDialogs.back().directory, QFileInfo(QPath("a.b.zwd")).absolutePath());
 }
 
 TEST_F(TMainWindowTest, RefusedAndFailingSavesLeaveTheDocumentModified) {
@@ -544,6 +578,38 @@ TEST_F(TMainWindowTest, CommandTableCaptionsShortcutsAndHints) {
             "Shows some useful hints on operating the program");
   EXPECT_FALSE(form->ActionRemoveB->isEnabled());
   EXPECT_TRUE(form->ActionAddA->isEnabled());
+}
+
+// A right-click on the tool bar or the menu bar offers nothing that could hide the tool bar
+// (a menu that opens anyway is recorded and closed, so that the test goes on).
+TEST_F(TMainWindowTest, ARightClickCannotHideTheToolBar) {
+  StartBlank();
+  ShowActive();
+  for (QWidget* target : {static_cast<QWidget*>(form->ToolBarMain),
+                          static_cast<QWidget*>(form->menuBar())}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    std::vector<QString> offered;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        opened = true;
+        for (QAction* action : menu->actions())
+          if (action->isVisible()) offered.push_back(action->text());
+        // Choosing what it offers, as the user would.
+        if (!menu->actions().isEmpty()) menu->actions().first()->trigger();
+        menu->close();
+      }
+    });
+    const QPoint at(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    QApplication::processEvents();
+    EXPECT_FALSE(opened) << offered.size() << " entries";
+    for (const QString& text : offered) EXPECT_FALSE(text.isEmpty());
+    EXPECT_TRUE(form->ToolBarMain->isVisible());
+    EXPECT_TRUE(form->ToolButtonCalculate->isVisible());
+  }
+  EXPECT_FALSE(form->ToolBarMain->windowTitle().isEmpty());
 }
 
 TEST_F(TMainWindowTest, HelpDocumentsOpenWhenPresentAndAreNamedWhenMissing) {

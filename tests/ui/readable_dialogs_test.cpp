@@ -3,13 +3,21 @@
 // refused Enter in the add/edit dialog.
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <map>
 
@@ -150,6 +158,52 @@ TEST_F(TReadableTest, AnInvalidAmountWithEnterShowsOneBox) {
   EXPECT_EQ(boxes.boxes.size(), 3u);
 }
 
+// A click on "Add" checks the amount being left as Enter does: one box per click, and the
+// caller's element stays as it was until the amount is valid.
+TEST_F(TReadableTest, AnInvalidAmountWithAClickOnAddShowsOneBoxAndWritesNothing) {
+  TFocusTakingMessages boxes;
+  TConstituentAVector analytes;
+  analytes.Resize(1);
+  const TConstituentA untouched = analytes[0];
+  OnAddEdit([&] {
+    addEdit->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+    Fill({{0, "Cesium"}, {MobilityRow(1), "80"}, {PKaRow(1), "16"}});
+    QLineEdit* amount = Grid()->TextField(1);
+    // Each step: the amount typed (none: left as it is), then a click on "Add".
+    const std::vector<std::pair<QString, std::size_t>> steps = {{"q", 1}, {"", 2}, {"zz", 3}};
+    for (const auto& [text, count] : steps) {
+      addEdit->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+      QApplication::processEvents();  // the refused row takes the focus back
+      amount->setFocus();
+      if (!text.isEmpty()) {
+        amount->selectAll();
+        QTest::keyClicks(amount, text);
+      }
+      QTest::mouseClick(addEdit->BitBtnAdd, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_EQ(boxes.boxes.size(), count) << text.toStdString();
+      EXPECT_EQ(boxes.boxes.back().text.substr(0, 20), "Invalid input value:");
+      EXPECT_TRUE(addEdit->isVisible());
+      EXPECT_EQ(analytes[0].name, untouched.name);
+      EXPECT_EQ(analytes[0].amount, untouched.amount);
+      EXPECT_EQ(analytes[0].u, untouched.u);
+    }
+    addEdit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(addEdit.get()));
+    QApplication::processEvents();
+    amount->setFocus();
+    amount->selectAll();
+    QTest::keyClicks(amount, "m");
+    QTest::mouseClick(addEdit->BitBtnAdd, Qt::LeftButton);
+  });
+  EXPECT_EQ(addEdit->ExecuteAnalyte(&analytes, false, 0), QDialog::Accepted);
+  EXPECT_EQ(boxes.boxes.size(), 3u);
+  EXPECT_EQ(analytes[0].amount, "M");
+  EXPECT_EQ(analytes[0].name, "Cesium");
+}
+
 TEST_F(TReadableListsTest, ListsShowHeadersAndValuesWholeAfterEveryFill) {
   SetDatabasePath(ZW_PROGRAM_DIR "/Zonewright.dbc");  // the examples' constituents come from it
   for (const char* name : {"acetate-buffer", "phosphate-anions", "imidazole-indirect-uv"}) {
@@ -220,4 +274,80 @@ TEST_F(TReadableTest, DatabaseDialogShowsNamesWholeAndItsButtonsWithTheirDots) {
     dbPick->reject();
   });
   EXPECT_EQ(FormDBPick->Execute(true), QDialog::Rejected);
+}
+
+// Save As in Qt's own dialog: it starts with the document's name, and at its opening size
+// every column title and every entry of the folder is shown whole. The dialog is looked at
+// while it runs and then cancelled; its own settings go to the test's folder.
+TEST_F(TReadableListsTest, SaveAsStartsWithTheDocumentsNameAndShowsItsColumnsWhole) {
+  struct TSettingsFolder {
+    explicit TSettingsFolder(const QString& path) {
+      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, path);
+    }
+    ~TSettingsFolder() {
+      const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+      for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, user);
+    }
+  } settings(QPath("settings"));
+  ASSERT_TRUE(QDir(QPath("")).mkdir("folder"));
+  const std::string folderName = "folder/";
+  SaveAs(AcetateDocument(), folderName + "acetate buffer of the second series.zwd");
+  SaveAs(AcetateDocument(), folderName + "b.zwd");
+  ASSERT_TRUE(QDir(QPath(folderName)).mkdir("older documents"));
+  StartBlank();
+  ShowActive();
+
+  const auto inspect = [&](const std::string& expectedName) {
+    bool seen = false;
+    QTimer poll;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* view = dialog->findChild<QTreeView*>("treeView");
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      // The folder is read in the background: wait for its three entries.
+      const bool listed = view && view->model()->rowCount(view->rootIndex()) == 3;
+      if (!listed && waited.elapsed() < 5000) return;
+      poll.stop();
+      seen = true;
+      ASSERT_TRUE(listed) << dialog->directory().absolutePath().toStdString();
+      ASSERT_NE(name, nullptr);
+      EXPECT_EQ(name->text().toStdString(), expectedName);
+      const QHeaderView* header = view->header();
+      const QFontMetrics cells(view->font());
+      const QFontMetrics titles(header->font());
+      int total = 0;
+      for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column)) continue;
+        const int width = header->sectionSize(column);
+        total += width;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_LE(titles.horizontalAdvance(title), width) << title.toStdString();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+          const QString text =
+              view->model()->index(row, column, view->rootIndex()).data().toString();
+          const int icon = column == 0 ? view->iconSize().width() : 0;
+          EXPECT_LE(icon + cells.horizontalAdvance(text), width)
+              << title.toStdString() << ": " << text.toStdString();
+        }
+      }
+      EXPECT_LE(total, view->viewport()->width());  // no column behind the view's edge
+      dialog->reject();
+    });
+    poll.start(20);
+    form->ActionSaveAs->trigger();
+    EXPECT_TRUE(seen);
+  };
+  SetMainDialogs(nullptr);  // Qt's own dialogs
+  // An opened document starts with its own name, in its folder.
+  form->ActionOpenAccept(QPath(folderName + "acetate buffer of the second series.zwd"));
+  inspect("acetate buffer of the second series.zwd");
+  // A new one as "Untitled.zwd", in the folder last used.
+  form->ActionNewExecute();
+  inspect("Untitled.zwd");
+  SetMainDialogs(&dialogs);
 }

@@ -2,9 +2,11 @@
 // other run settings.
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTreeWidget>
+#include <functional>
 
 #include "ui_fixtures.h"
 
@@ -299,4 +301,112 @@ TEST_F(TMainWindowTest, IonicStrengthBoxAndSignalChoice) {
   EXPECT_EQ(ZWData.chartScaleRef.uvStart, 3);  // the reference takes the current ranges
   EXPECT_TRUE(ZWGlobal.Modified);
   EXPECT_EQ(form->ComboBoxDisplay->currentText(), "Indirect UV - Sodium");
+}
+
+// A changed value is an edit whichever way it is committed, also on the way to a calculation;
+// a calculation that commits nothing new is no edit.
+TEST_F(TMainWindowTest, ACommitThatChangesAValueMarksTheDocumentWhicheverWayItComes) {
+  using TCommit = std::function<void(QLineEdit*)>;
+  const struct {
+    const char* way;
+    TCommit commit;
+    bool calculated;
+  } ways[] = {
+      {"Enter", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Return); }, false},
+      {"leaving the cell", [this](QLineEdit*) { form->ComboBoxDisplay->setFocus(); }, false},
+      {"moving to the next row", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_Down); }, false},
+      {"Calculate!", [this](QLineEdit*) { form->ActionCalculate->trigger(); }, true},
+      {"F5", [](QLineEdit* f) { QTest::keyClick(f, Qt::Key_F5); }, true},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    Load(AcetateDocument());
+    ShowActive();
+    QLineEdit* field = RP()->TextField(0);
+    field->setFocus();
+    Type(0, "90");
+    ASSERT_FALSE(ZWGlobal.Modified);
+    w.commit(field);
+    EXPECT_EQ(ZWData.totalLength, 90);
+    EXPECT_TRUE(ZWGlobal.Modified);
+    EXPECT_EQ(ZWGlobal.ResultsValid, w.calculated);
+    EXPECT_TRUE(messages.boxes.empty());
+
+    // With nothing new, neither way of calculating marks the document.
+    for (const bool f5 : {false, true}) {
+      ZWGlobal.Modified = false;
+      RP()->TextField(0)->setFocus();
+      Type(0, "90");  // the stored value typed again
+      if (f5)
+        QTest::keyClick(RP()->TextField(0), Qt::Key_F5);
+      else
+        form->ActionCalculate->trigger();
+      EXPECT_TRUE(ZWGlobal.ResultsValid) << f5;
+      EXPECT_FALSE(ZWGlobal.Modified) << f5;
+    }
+  }
+}
+
+// A row entered and left without a change changes nothing: shown results stay, and the
+// document is not marked; a text typed back to the stored one is no change either.
+TEST_F(TMainWindowTest, ARowEnteredAndLeftUnchangedChangesNothing) {
+  Load(MarkerTimeDocument());
+  ShowActive();
+  form->ActionCalculate->trigger();
+  ASSERT_TRUE(ZWGlobal.ResultsValid);
+  const auto expectUntouched = [&](const char* what) {
+    EXPECT_TRUE(ZWGlobal.ResultsValid) << what;
+    EXPECT_TRUE(form->ActionExport->isEnabled()) << what;
+    EXPECT_TRUE(form->ActionPrint->isEnabled()) << what;
+    EXPECT_FALSE(form->ActionCalculate->isEnabled()) << what;
+    EXPECT_FALSE(ZWGlobal.Modified) << what;
+    EXPECT_FALSE(form->ListViewB->topLevelItem(0)->text(2).isEmpty()) << what;
+  };
+  for (int row : {0, 3, 5}) {
+    QTest::mouseClick(RP()->TextField(row), Qt::LeftButton);
+    ASSERT_EQ(RP()->Row(), row);
+    form->ListViewB->setFocus();
+    expectUntouched("left for the list");
+  }
+  QTest::mouseClick(RP()->TextField(1), Qt::LeftButton);
+  QTest::mouseClick(RP()->TextField(3), Qt::LeftButton);
+  form->ComboBoxDisplay->setFocus();
+  expectUntouched("from row to row, then out");
+
+  RP()->TextField(1)->setFocus();
+  Type(1, "7");
+  Type(1, "70");
+  QTest::keyClick(RP()->TextField(1), Qt::Key_Down);
+  form->ListViewB->setFocus();
+  EXPECT_TRUE(ZWGlobal.ResultsValid);
+  EXPECT_FALSE(ZWGlobal.Modified);
+  EXPECT_TRUE(messages.boxes.empty());
+}
+
+// After the repaint of a commit the focus is where the user put it: the clicked row's field
+// takes the typing at once, and after Enter the field keeps it.
+TEST_F(TMainWindowTest, TheClickedRowKeepsTheFocusThroughTheCommitsRepaint) {
+  Load(AcetateDocument());
+  ShowActive();
+  QTest::mouseClick(RP()->TextField(0), Qt::LeftButton);
+  Type(0, "90");
+  QTest::mouseClick(RP()->TextField(3), Qt::LeftButton);
+  EXPECT_EQ(ZWData.totalLength, 90);
+  EXPECT_EQ(RP()->Row(), 3);
+  ASSERT_EQ(QApplication::focusWidget(), RP()->TextField(3));
+  QLineEdit* field = RP()->TextField(3);
+  field->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), "15000");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(ZWData.voltage, 15000);
+  EXPECT_EQ(QApplication::focusWidget(), RP()->TextField(3));
+  EXPECT_EQ(RP()->Row(), 3);
+
+  // The same for a row with a pick list, entered by a click after a change elsewhere.
+  Type(3, "16000");
+  QTest::mouseClick(RP()->TextField(4), Qt::LeftButton);
+  EXPECT_EQ(ZWData.voltage, 16000);
+  EXPECT_EQ(RP()->Row(), 4);
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == RP()->Editor(4) || RP()->Editor(4)->isAncestorOf(focus));
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <utility>
 
+#include "files/byte_stream.h"
 #include "model/constituent_lists.h"
 #include "model/names.h"
 #include "numerics/errors.h"
@@ -92,6 +93,12 @@ QString TAddEditGrid::Value(int row) const { return TextField(row)->text(); }
 void TAddEditGrid::SetValue(int row, const QString& value) {
   TextField(row)->setText(value);
   modified[CheckIndex(row, rows)] = false;
+  refused[row] = false;
+}
+
+void TAddEditGrid::Edited(int row) {
+  modified[row] = true;
+  refused[row] = false;
 }
 
 void TAddEditGrid::SetPickList(int row, const QStringList& items) {
@@ -118,8 +125,7 @@ void TAddEditGrid::SetPickList(int row, const QStringList& items) {
     combo->setCompleter(nullptr);
     combo->setFrame(false);
     combo->addItems(items);
-    connect(combo, &QComboBox::textActivated, this,
-            [this, row] { modified[static_cast<std::size_t>(row)] = true; });
+    connect(combo, &QComboBox::textActivated, this, [this, row] { Edited(row); });
     combo->installEventFilter(this);
     InstallEditor(row, combo, combo->lineEdit());
   }
@@ -127,8 +133,7 @@ void TAddEditGrid::SetPickList(int row, const QStringList& items) {
 }
 
 void TAddEditGrid::InstallEditor(int row, QWidget* editor, QLineEdit* field) {
-  connect(field, &QLineEdit::textEdited, this,
-          [this, row] { modified[static_cast<std::size_t>(row)] = true; });
+  connect(field, &QLineEdit::textEdited, this, [this, row] { Edited(row); });
   field->installEventFilter(this);
   const bool focused = RowOf(QApplication::focusWidget()) == row;
   // The previous editor is deleted only when the event loop that is running now regains
@@ -149,12 +154,15 @@ void TAddEditGrid::FocusRow(int row) {
 
 bool TAddEditGrid::ValidateCurrent() {
   if (!modified[currentRow] || !validate) return true;
-  validating = true;
+  const bool wasValidating = std::exchange(validating, true);
   const bool ok = validate(currentRow);
-  validating = false;
+  validating = wasValidating;
   if (ok) modified[currentRow] = false;
+  refused[currentRow] = !ok;
   return ok;
 }
+
+bool TAddEditGrid::ValidateBeforeAccept() { return !refused[currentRow] && ValidateCurrent(); }
 
 void TAddEditGrid::MoveTo(int row) {
   CheckIndex(row, rows);
@@ -422,6 +430,9 @@ void TFormAddEdit::BitBtnPickFromDBClick() {
 
 void TFormAddEdit::AddEditAccept() {
   TAddEditGrid* grid = ValueListEditorAddEdit;
+  // A click on "Add" or "OK" checks the row being left first, as Enter does; a refused row
+  // (its box shown) stops the accept before anything is written.
+  if (!grid->ValidateBeforeAccept()) return;
   auto empty = [grid](int row) { return grid->Value(row).trimmed().isEmpty(); };
 
   // 1. Completeness.
@@ -452,9 +463,12 @@ void TFormAddEdit::AddEditAccept() {
     if (z != 0 && empty(PKaRow(z))) text += "pKa(" + Signed(z) + ") field must be filled.\n";
   if (ShowError(text.toStdString(), "")) return;
 
+  // A name that the files cannot hold is refused where it is typed, with the save's words.
+  const std::string typed = grid->Value(0).toStdString();
+  if (ShowError(UnstorableTextMessage(TrimText(typed), "The name"), "")) return;
+
   // 3. Write the target; its own overrides keep a BGE constituent's form concentrations in
   // step. A refusal below leaves it written in the caller's copy, which Cancel drops.
-  const std::string typed = grid->Value(0).toStdString();
   target->SetName(typed);
   target->SetNNeg(nNeg);
   target->SetNPos(nPos);

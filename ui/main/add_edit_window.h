@@ -53,6 +53,11 @@ class TAddEditGrid : public QTableWidget {
   // and a refused one stays current.
   void MoveTo(int row);
 
+  // Before an accept: validates the current row as leaving it would, and false while its
+  // change stands refused. A refusal already shown since the row was last typed (by the focus
+  // change of the click that accepts) is not shown a second time.
+  bool ValidateBeforeAccept();
+
   // Asked when a changed row is left or the focus leaves the grid; false keeps the focus (and
   // the change) in the row, which gets the focus back once the event loop runs. Not asked when
   // the focus goes to `validationExempt`.
@@ -77,7 +82,10 @@ class TAddEditGrid : public QTableWidget {
   void RefocusCurrent();
 
   QWidget* editors[rows] = {};
+  // The row was typed in since it was set, and left; refused: its last validation failed.
+  void Edited(int row);
   bool modified[rows] = {};
+  bool refused[rows] = {};
   int currentRow = 0;
   // A row is being checked (also by Enter): the focus that its message boxes take is not the
   // user's and checks nothing.

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 enum class TSaveAnswer { Yes, No, Cancel };
@@ -16,6 +17,7 @@ struct TFileDialogRequest {
   QString defaultSuffix;  // appended when the chosen name has none
   QString filter;         // Qt filter list, entries separated by ";;"
   QString directory = {};  // the folder the dialog starts in; empty: the working folder
+  QString fileName = {};   // the name the dialog starts with; empty: none
 };
 
 class TMainDialogs {
@@ -46,3 +48,9 @@ class TQtMainDialogs : public TMainDialogs {
 // The installed dialogs; with none installed, Qt's. The installer keeps the object alive.
 TMainDialogs& MainDialogs();
 void SetMainDialogs(TMainDialogs* dialogs);  // nullptr: back to Qt's
+
+// Sets Qt's own file dialog up for the request (the save dialog asks before overwriting).
+// Once the dialog is shown, its detail columns are widened to what their titles and typical
+// entries (a name, a size, a type, a date in the user's format) need, and the dialog with
+// them, never narrowed below what it restored from the user's last use.
+void PrepareFileDialog(QFileDialog& dialog, const TFileDialogRequest& request, bool save);

@@ -275,6 +275,8 @@ void TFormMain::CreateMenus() {
   MenuHelp->addAction(ActionAbout);
 
   ToolBarMain = NewToolBar("ToolBarMain", this);
+  ToolBarMain->setWindowTitle("Tool bar");  // what a screen reader calls it
+  ToolBarMain->toggleViewAction()->setVisible(false);
   addToolBar(Qt::TopToolBarArea, ToolBarMain);
   ToolBarMain->addActions({ActionNew, ActionOpen, ActionSave, ActionSaveAs});
   ToolBarMain->addSeparator();
@@ -676,7 +678,13 @@ void TFormMain::ActionSaveExecute() {
 }
 
 void TFormMain::ActionSaveAsExecute() {
-  const QString path = ChooseFile(true, saveAsDialog);
+  // The dialog starts with the document's name as a current document ("Untitled.zwd" for a
+  // new one, "old.zwd" for an imported "old.ini"), so that a new folder or one changed letter
+  // is all it takes.
+  TFileDialogRequest request = saveAsDialog;
+  request.fileName =
+      QFileInfo(QString::fromStdString(ZWGlobal.FileName)).completeBaseName() + ".zwd";
+  const QString path = ChooseFile(true, request);
   if (!path.isEmpty()) ActionSaveAsAccept(path);
 }
 
@@ -737,7 +745,10 @@ void TFormMain::bnMemoClick() {
 
 // ---- Calculate! and the calculation mode ----
 
-void TFormMain::ActionCalculateExecute() { CommitRunParameter(true); }
+void TFormMain::ActionCalculateExecute() {
+  // Calculating is no edit, but a changed value that it commits on the way is one.
+  if (CommitRunParameter(true)) ZWGlobal.Modified = true;
+}
 
 void TFormMain::ShowCalculationCommands(bool shown) {
   MenuCalculation->menuAction()->setVisible(shown);

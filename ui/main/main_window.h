@@ -133,6 +133,8 @@ class TFormMain : public QMainWindow {
   // Calculates ZWData when asked (an exception of the engine is shown by the exception display
   // and counts as a failed calculation), repaints, and sets ZWGlobal.ResultsValid, Calculate!
   // (enabled while the results are not valid) and Export and Print (enabled while they are).
+  // The keyboard focus, taken away to end an edit in progress, goes back afterwards to the
+  // control of this window that had it, when that is still there to take it.
   void ShowDocument(bool calculate);
   // Paints `data` into the window; the results only when `calculated`.
   void ShowInMainForm(const TZWData& data, bool calculated);
@@ -141,9 +143,9 @@ class TFormMain : public QMainWindow {
 
   // ---- the run-parameter editor and the run settings ----
   // Commits the editor's current row (or `row`): stores the value or explains in a box why
-  // the stored one stays, then ShowDocument(calculate).
-  void CommitRunParameter(bool calculate);
-  void CommitRunParameterRow(int row, bool calculate);
+  // the stored one stays, then ShowDocument(calculate). True when a stored value changed.
+  bool CommitRunParameter(bool calculate);
+  bool CommitRunParameterRow(int row, bool calculate);
   void ValueListEditorRPValidate(int row);
   void ValueListEditorRPKeyDown(int key);
   void ValueListEditorRPStringsChanging();
@@ -240,6 +242,11 @@ class TFormMain : public QMainWindow {
   int sampleCount = 0;
   TMicellarParams micellar;
   bool stopRequested = false;  // the report window's STOP; polled by the stability scan
+
+ public:
+  // No context menu of tool bars: the one tool bar, Calculate! on it, cannot be hidden by a
+  // stray right-click on it or on the menu bar.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  protected:
   void changeEvent(QEvent* event) override;

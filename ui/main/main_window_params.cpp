@@ -3,7 +3,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "model/document.h"
 #include "numerics/errors.h"
@@ -47,15 +50,25 @@ class TFlagGuard {
   bool saved;
 };
 
-}  // namespace
-
-void TFormMain::CommitRunParameter(bool calculate) {
-  CommitRunParameterRow(ValueListEditorRP->Row(), calculate);
+// The stored run parameters bit by bit, so that -0 typed over 0 counts as the change the file
+// records.
+using TRunParameterBits = std::array<uint64_t, 5>;
+TRunParameterBits RunParameterBits(const TZWData& d) {
+  return {std::bit_cast<uint64_t>(d.totalLength), std::bit_cast<uint64_t>(d.detectorLength),
+          std::bit_cast<uint64_t>(d.voltage), static_cast<uint64_t>(d.eofMode),
+          std::bit_cast<uint64_t>(d.eofValue)};
 }
 
-void TFormMain::CommitRunParameterRow(int row, bool calculate) {
+}  // namespace
+
+bool TFormMain::CommitRunParameter(bool calculate) {
+  return CommitRunParameterRow(ValueListEditorRP->Row(), calculate);
+}
+
+bool TFormMain::CommitRunParameterRow(int row, bool calculate) {
   TFlagGuard committing(committingRunParameter);
   TRunParameterEditor* rp = ValueListEditorRP;
+  const TRunParameterBits before = RunParameterBits(ZWData);
   try {
     if (row < 0 || row > 5) RaiseError("Internal error: invalid ValueListEditor row index");
     const QString text = rp->Value(row);
@@ -142,7 +155,9 @@ void TFormMain::CommitRunParameterRow(int row, bool calculate) {
   } catch (const std::exception& error) {
     ShowError(std::string(error.what()) + "\nLast valid value will be restored.", "");
   }
+  const bool changed = RunParameterBits(ZWData) != before;
   ShowDocument(calculate);
+  return changed;
 }
 
 void TFormMain::ValueListEditorRPValidate(int row) {

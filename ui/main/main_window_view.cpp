@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cmath>
@@ -82,20 +83,28 @@ void TFormMain::ShowDocument(bool calculate) {
   }
   ZWGlobal.ResultsValid = valid;
 
-  struct TPaintTag {
-    TRunParameterEditor* editor;
-    explicit TPaintTag(TRunParameterEditor* e) : editor(e) { editor->tag = 1; }
-    ~TPaintTag() { editor->tag = 0; }
-  } paintTag(ValueListEditorRP);
-  ValueListEditorRP->SetRow(0);
-  // Ends any edit in progress without committing it.
-  if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == this)
-    focus->clearFocus();
-  ShowInMainForm(ZWData, valid);
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  if (focus && focus->window() != this) focus = nullptr;
+  {
+    struct TPaintTag {
+      TRunParameterEditor* editor;
+      explicit TPaintTag(TRunParameterEditor* e) : editor(e) { editor->tag = 1; }
+      ~TPaintTag() { editor->tag = 0; }
+    } paintTag(ValueListEditorRP);
+    ValueListEditorRP->SetRow(0);
+    // Ends any edit in progress without committing it.
+    if (focus) focus->clearFocus();
+    ShowInMainForm(ZWData, valid);
 
-  ActionCalculate->setEnabled(!valid);
-  ActionExport->setEnabled(valid);
-  ActionPrint->setEnabled(valid);
+    ActionCalculate->setEnabled(!valid);
+    ActionExport->setEnabled(valid);
+    ActionPrint->setEnabled(valid);
+  }
+  // The focus goes back where the user put it (the row clicked, the list whose row was
+  // removed), so that typing and the keys go on there without a second click. The repainted
+  // editor shows the stored value, and entering a run-parameter row makes it current again.
+  if (focus && focus->isVisible() && focus->isEnabled() && focus->focusPolicy() != Qt::NoFocus)
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormMain::ShowInMainForm(const TZWData& data, bool calculated) {

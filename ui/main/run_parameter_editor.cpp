@@ -152,6 +152,7 @@ QString TRunParameterEditor::Value(int row) const { return item(row, 1)->text();
 
 void TRunParameterEditor::SetValue(int row, const QString& value) {
   modified.at(static_cast<std::size_t>(row)) = false;
+  shown.at(static_cast<std::size_t>(row)) = value;
   if (item(row, 1)->text() == value) {
     // The editor may still show a text that was typed and refused.
     if (auto* delegate = itemDelegate())
@@ -210,7 +211,8 @@ void TRunParameterEditor::UserEdited(int row, const QString& text) {
     if (row != currentRow || TextField(row)->text() != text) return;
   }
   if (item(row, 1)->text() == text) return;
-  modified.at(static_cast<std::size_t>(row)) = true;
+  // Typed back to what the owner set, the row is unchanged again: leaving it commits nothing.
+  modified.at(static_cast<std::size_t>(row)) = text != shown.at(static_cast<std::size_t>(row));
   emit stringsChanging();
   item(row, 1)->setText(text);
   RefreshRowStates();
@@ -244,7 +246,10 @@ void TRunParameterEditor::FocusChanged(QWidget* old, QWidget* now) {
   if (!Inside(old)) return;
   // Switching to another application keeps the grid's focus for the return.
   if (!now && !window()->isActiveWindow()) return;
-  modified.at(static_cast<std::size_t>(currentRow)) = false;
+  // A row entered and left without a change has nothing to commit.
+  const auto left = static_cast<std::size_t>(currentRow);
+  if (!modified.at(left)) return;
+  modified.at(left) = false;
   emit validate(currentRow);
 }
 

@@ -7,7 +7,8 @@
 // Events, with the owner deciding what they do:
 //   stringsChanging / stringsChange: before and after any change of a text (typing, a choice
 //     from a pick list, or SetKey/SetValue), so also while the owner repaints;
-//   validate(row): the row was left after its text was changed, or the focus left the grid;
+//   validate(row): the row, or the grid with the focus, was left after its text was changed
+//     (typing a text back to what the owner set is no change);
 //   keyDown(key): a key pressed in an editor (Enter is consumed and reported only here).
 // The owner's rules say which rows may become current and which value cells are drawn in the
 // face colour; they are asked again after every change of a text.
@@ -49,7 +50,8 @@ class TRunParameterEditor : public QTableWidget {
   // The editor of a row (QLineEdit or QComboBox) and its text field.
   QWidget* Editor(int row) const;
   QLineEdit* TextField(int row) const;
-  // The text of the row was changed in its editor since it was last set or validated.
+  // The text of the row was changed in its editor since it was last set or validated, and
+  // differs from what was set.
   bool RowModified(int row) const { return modified.at(static_cast<std::size_t>(row)); }
 
   // Whether a row may become current (true when unset).
@@ -83,6 +85,7 @@ class TRunParameterEditor : public QTableWidget {
 
   std::array<QStringList, rows> pickLists;
   std::array<bool, rows> modified{};
+  std::array<QString, rows> shown;  // the texts as the owner last set them
   int currentRow = 0;
   int valueWidth = 65;
 };
