@@ -290,8 +290,6 @@ void BeginResults(TScanResults& results, const TScanRequest& request, int32_t N,
   results.imaginaryFound = false;
 }
 
-// The point at x of `variable` evaluated on the copy and stored at index i; true when one of its
-// imaginary parts reaches the threshold.
 // The buffer capacity of the composition just evaluated in `copy`: the change of pH by
 // kScanBufferCapacityStep of the last BGE constituent, which is put back afterwards.
 double PointBufferCapacity(TZWData& copy, TSpeciesTables& tables) {
@@ -304,6 +302,8 @@ double PointBufferCapacity(TZWData& copy, TSpeciesTables& tables) {
   return ScanBufferCapacity(pH0, copy.pH);
 }
 
+// The point at x of `variable` evaluated on the copy and stored at index i; true when one of its
+// imaginary parts reaches the threshold.
 bool ScanPointAt(TZWData& copy, TSpeciesTables& tables, TScanPoint& point, TScanArrays& a,
                  int64_t i, int32_t variable, double x, double threshold) {
   SetConcentration(copy, variable, x);
@@ -452,10 +452,11 @@ TArray5Content DecideArray5(const TScanResults& r, const TZWData& document,
   const TScanArrays& a = r.results1D;
   const int64_t P = r.Points();
   bool bufferCapacity = false, realPart = false;
+  // Built once, as a scan builds them: the points differ only in concentrations.
+  tables.BuildSpeciesTables(document);
   for (const int64_t i : {int64_t{1}, (P + 1) / 2, P}) {
     for (const bool proportional : modes) {
       TZWData copy = document;
-      tables.BuildSpeciesTables(copy);
       const double x = a[4][static_cast<std::size_t>(i)];
       if (proportional)
         SetConcentration(copy, r.variable2,

@@ -9,12 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../tests/analysis/evaluator_reference.h"
 #include "../tests/engine/speed_documents.h"
+#include "point_bits.h"
 #include "analysis/species_tables.h"
 #include "engine/equilibrium.h"
 #include "engine/settings.h"
@@ -23,31 +23,6 @@
 namespace {
 
 namespace sd = speed_documents;
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (!SameBits(a[k], b[k])) return false;
-  return true;
-}
-
-struct TPointBits {
-  double pH, IS, kappa;
-  std::vector<double> eigen, re, im;
-};
-
-TPointBits BitsOf(const TZWData& doc) {
-  const TCalcResults& r = CalcSettings().Results();
-  return {doc.pH, doc.ionicStrength, doc.conductivity, doc.eigenmobilities, r.systemEigenRe,
-          r.systemEigenIm};
-}
-
-bool SameBits(const TPointBits& a, const TPointBits& b) {
-  return SameBits(a.pH, b.pH) && SameBits(a.IS, b.IS) && SameBits(a.kappa, b.kappa) &&
-         SameBits(a.eigen, b.eigen) && SameBits(a.re, b.re) && SameBits(a.im, b.im);
-}
 
 // Acetic acid and sodium with 100 analytes: the ten of the speed documents ten times over.
 TZWData HundredAnalytes(bool correction) {

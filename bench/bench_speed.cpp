@@ -13,7 +13,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <numbers>
 #include <span>
 #include <string>
@@ -21,6 +20,7 @@
 
 #include "../tests/analysis/evaluator_reference.h"
 #include "../tests/engine/speed_documents.h"
+#include "point_bits.h"
 #include "analysis/species_tables.h"
 #include "engine/calculate_document.h"
 #include "engine/electropherogram.h"
@@ -487,31 +487,6 @@ int CalculateDocument(TZWData& document) {
 namespace {
 
 namespace sd = speed_documents;
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (!SameBits(a[k], b[k])) return false;
-  return true;
-}
-
-struct TPointBits {
-  double pH, IS, kappa;
-  std::vector<double> eigen, re, im;
-};
-
-TPointBits BitsOf(const TZWData& doc) {
-  const TCalcResults& r = CalcSettings().Results();
-  return {doc.pH, doc.ionicStrength, doc.conductivity, doc.eigenmobilities, r.systemEigenRe,
-          r.systemEigenIm};
-}
-
-bool SameBits(const TPointBits& a, const TPointBits& b) {
-  return SameBits(a.pH, b.pH) && SameBits(a.IS, b.IS) && SameBits(a.kappa, b.kappa) &&
-         SameBits(a.eigen, b.eigen) && SameBits(a.re, b.re) && SameBits(a.im, b.im);
-}
 
 // bge: 2 (two constituents, 3 analytes), 6 (six, 10 analytes) or 3 (the scan BGE, 3 analytes).
 TZWData Document(int64_t bge, bool correction) {

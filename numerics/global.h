@@ -7,13 +7,17 @@
 
 class TZWGlobal {
  public:
-  std::string FileName = "Untitled";  // written only through SetFileName
+  // The name of a document that has never been saved.
+  static constexpr const char* untitledName = "Untitled";
+
+  std::string FileName = untitledName;  // written only through SetFileName
   bool Modified = false;
   bool ResultsValid = false;
   bool ManualCalculation = true;  // true: MANUAL mode, false: AUTOMATIC mode
 
   // Stores the path and retitles the application with ApplicationTitleFor(path).
   void SetFileName(const std::string& path);
+  bool Untitled() const { return FileName == untitledName; }
 };
 
 extern TZWGlobal ZWGlobal;

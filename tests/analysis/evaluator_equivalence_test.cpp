@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <random>
@@ -20,6 +19,7 @@
 #include "analysis/species_tables.h"
 #include "engine/engine_fixtures.h"
 #include "engine/equilibrium.h"
+#include "support/same_bits.h"
 
 namespace {
 
@@ -27,8 +27,6 @@ uint64_t Seed() {
   if (const char* text = std::getenv("ZW_TEST_SEED")) return std::strtoull(text, nullptr, 10);
   return (static_cast<uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
 }
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Compares two results and names the first difference.
 class TComparison {

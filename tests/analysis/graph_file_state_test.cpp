@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,9 @@
 #include "engine/engine_fixtures.h"
 #include "engine/run_control.h"
 #include "files/graph_file.h"
+#include "support/same_bits.h"
 
 namespace {
-
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void ExpectSameArrays(const TScanArrays& a, const TScanArrays& b) {
   ASSERT_EQ(a.size(), b.size());

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "support/same_bits.h"
 
 // A file-size limit for the scope: writes beyond `bytes` fail as on a full disk (SIGXFSZ is
 // ignored meanwhile, so the write returns an error instead of ending the process).
@@ -125,8 +126,6 @@ inline void PatchInt32(std::string& bytes, std::size_t offset, int32_t v) {
 inline void PatchDouble(std::string& bytes, std::size_t offset, double v) {
   std::memcpy(bytes.data() + offset, &v, 8);
 }
-
-inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 inline ::testing::AssertionResult SameBits(const std::vector<double>& a,
                                            const std::vector<double>& b) {

@@ -28,6 +28,7 @@
 #include "numerics/work.h"
 #include "ui/analysis/window_run_control.h"
 #include "ui/chart_widget.h"
+#include "ui/scope_exit.h"
 #include "ui/main/edit_commit.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_chart.h"
@@ -354,22 +355,12 @@ void TfmAmp::bbnProcessClick() {
     bbnProcess->setText("Processing ... " + QString::number(static_cast<int>(fraction * 100)) +
                         " %");
   });
-  struct TControlSlot {
-    TWindowRunControl*& slot;
-    ~TControlSlot() { slot = nullptr; }
-  } controlSlot{traceControl};
   traceControl = &control;
-  const QString caption = bbnProcess->text();
-  struct TCaptionBack {
-    QPushButton* button;
-    QString text;
-    ~TCaptionBack() { button->setText(text); }
-  } captionBack{bbnProcess, caption};
+  const TScopeExit controlGone([this] { traceControl = nullptr; });
+  const TScopeExit captionBack(
+      [this, caption = bbnProcess->text()] { bbnProcess->setText(caption); });
   // The numbers written below may be wider than the columns; also after an error.
-  struct TSizeAfter {
-    TfmAmp* window;
-    ~TSizeAfter() { window->SizeGrids(); }
-  } sizeAfter{this};
+  const TScopeExit sizeAfter([this] { SizeGrids(); });
   bbnProcess->setText("Processing ...");
   // Repaints only: a click or a key must not act on the half-written grids.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -31,6 +31,7 @@
 #include "ui/analysis/analysis_widgets.h"
 #include "ui/analysis/window_run_control.h"
 #include "ui/chart_widget.h"
+#include "ui/scope_exit.h"
 #include "ui/main/exception_display.h"
 #include "ui/main/main_dialogs.h"
 #include "ui/main/main_window.h"
@@ -42,19 +43,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 std::string Number(double x) { return FloatToStr(x); }
-
-// Runs `f` when the scope ends, also by an exception.
-template <class F>
-class TScopeExit {
- public:
-  explicit TScopeExit(F f) : f(std::move(f)) {}
-  ~TScopeExit() { f(); }
-  TScopeExit(const TScopeExit&) = delete;
-  TScopeExit& operator=(const TScopeExit&) = delete;
-
- private:
-  F f;
-};
 
 QCheckBox* Box(const char* name, const QString& caption, bool checked) {
   auto* box = new QCheckBox(caption);

@@ -64,8 +64,6 @@ std::vector<std::string> DocumentNames() {
 
 bool InDocument(int32_t v) { return v >= 1 && v <= ZWData.bge.Count(); }
 
-const char* const untitled = "Untitled";
-
 // The graph file and the document as its companion; false, after the message, on failure.
 bool SaveGraphPair(const std::string& graphPath, const TGraphFileData& data) {
   std::string failure;
@@ -115,7 +113,7 @@ void TfmGraph::Save1Click() {
     // A backup is a pair of its own, so that it reopens with the document of this scan; a
     // named document is also saved under its name, an untitled one is not written anywhere
     // else (and stays marked modified).
-    if (ZWGlobal.FileName != untitled) {
+    if (!ZWGlobal.Untitled()) {
       SaveDocument(ZWData, ZWGlobal.FileName);
       ZWGlobal.Modified = false;
     }

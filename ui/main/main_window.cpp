@@ -624,7 +624,7 @@ bool TFormMain::QuerySaveChanges() {
 void TFormMain::NewDocument() {
   ZWData.Reset();
   ShowDocument(!ZWGlobal.ManualCalculation);
-  ZWGlobal.SetFileName("Untitled");
+  ZWGlobal.SetFileName(TZWGlobal::untitledName);
   ZWGlobal.Modified = false;
 }
 
@@ -669,7 +669,7 @@ void TFormMain::ActionOpenAccept(const QString& path) {
 
 void TFormMain::ActionSaveExecute() {
   if (ShowError(ZWData.Validate(false, false), "Document NOT saved.")) return;
-  if (ZWGlobal.FileName == "Untitled") {
+  if (ZWGlobal.Untitled()) {
     ActionSaveAsExecute();
     return;
   }
@@ -706,7 +706,7 @@ void TFormMain::ActionExitExecute() { close(); }
 QString TFormMain::ChooseFile(bool save, const TFileDialogRequest& request) {
   TFileDialogRequest dialog = request;
   dialog.directory = lastFolder;
-  if (ZWGlobal.FileName != "Untitled") {
+  if (!ZWGlobal.Untitled()) {
     dialog.directory = QFileInfo(QString::fromStdString(ZWGlobal.FileName)).absolutePath();
     if (lastFolder.isEmpty()) lastFolder = dialog.directory;  // a document from the command line
   }
